@@ -1,0 +1,233 @@
+#include "platform/engine/blueprint.h"
+
+#include "platform/engine/component.h"
+#include "platform/engine/content.h"
+#include "platform/engine/registry.h"
+
+namespace engine {
+namespace {
+
+using nlohmann::json;
+
+bool ReadVec3(const json& j, Vec3& out) {
+  if (!j.is_array() || j.size() != 3) return false;
+  for (const json& v : j) {
+    if (!v.is_number()) return false;
+  }
+  out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+  return true;
+}
+
+struct Compiler {
+  std::string file;
+  std::vector<BlueprintNode>& nodes;
+  std::unordered_map<std::string, int>& byPath;
+  std::string error;
+
+  bool Fail(const std::string& path, const std::string& what) {
+    error = file + ": object '" + path + "': " + what;
+    return false;
+  }
+
+  bool Components(const json& list, BlueprintNode& node) {
+    if (!list.is_array()) return Fail(node.path, "\"components\" must be an array");
+    for (const json& c : list) {
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+        return Fail(node.path, "a component needs a \"type\" text");
+      }
+      if (!Component(c["type"].get<std::string>(), c, node)) return false;
+    }
+    return true;
+  }
+
+  bool Component(const std::string& typeName, const json& c, BlueprintNode& node) {
+    const TypeInfo* type = Registry::Get().Find(typeName);
+    if (!type) return Fail(node.path, "unknown component type '" + typeName + "'");
+    if (!type->make) return Fail(node.path, "component type '" + typeName + "' is abstract");
+    ComponentSpec spec{type, {}};
+    for (auto it = c.begin(); it != c.end(); ++it) {
+      if (it.key() == "type") continue;
+      const FieldInfo* field = type->FindField(it.key());
+      if (!field) return Fail(node.path, "'" + typeName + "' has no field '" + it.key() + "'");
+      spec.fields.emplace_back(field, it.value());
+    }
+    node.components.push_back(std::move(spec));
+    return true;
+  }
+
+  bool Node(const json& j, int parent, const std::string& parentPath, bool isTemplateRoot) {
+    if (!j.is_object()) return Fail(parentPath, "an object must be a JSON object");
+    if (!j.contains("name") || !j["name"].is_string()) {
+      return Fail(parentPath, "an object needs a \"name\" text");
+    }
+    BlueprintNode node;
+    node.name = j["name"].get<std::string>();
+    node.parent = parent;
+    if (isTemplateRoot) {
+      node.path = "#";
+    } else {
+      node.path = parentPath == "#" || parentPath.empty() ? "#" + node.name
+                                                          : parentPath + "/" + node.name;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& k = it.key();
+      const json& v = it.value();
+      if (k == "name" || k == "children" || k == "components") continue;
+      if (k == "active") {
+        if (!v.is_boolean()) return Fail(node.path, "\"active\" must be true or false");
+        node.active = v.get<bool>();
+      } else if (k == "position") {
+        if (!ReadVec3(v, node.transform.localPosition)) {
+          return Fail(node.path, "\"position\" must be [x, y, z]");
+        }
+      } else if (k == "scale") {
+        if (!ReadVec3(v, node.transform.localScale)) {
+          return Fail(node.path, "\"scale\" must be [x, y, z]");
+        }
+      } else if (k == "rotation") {
+        if (!v.is_array() || v.size() != 4) return Fail(node.path, "\"rotation\" must be [x,y,z,w]");
+        node.transform.localRotation = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
+                                        v[3].get<float>()};
+      } else if (k == "rect") {
+        if (!v.is_object()) return Fail(node.path, "\"rect\" must be an object");
+        if (!Component("RectLayout", v, node)) return false;
+      } else {
+        return Fail(node.path, "unknown key '" + k + "'");
+      }
+    }
+    if (j.contains("components") && !Components(j["components"], node)) return false;
+    if (byPath.contains(node.path)) {
+      // Same-named siblings stay legal; references resolve to the first of them.
+    } else {
+      byPath[node.path] = static_cast<int>(nodes.size());
+    }
+    int index = static_cast<int>(nodes.size());
+    std::string path = node.path;
+    nodes.push_back(std::move(node));
+    if (j.contains("children")) {
+      const json& children = j["children"];
+      if (!children.is_array()) return Fail(path, "\"children\" must be an array");
+      for (const json& child : children) {
+        if (!Node(child, index, path, false)) return false;
+      }
+    }
+    return true;
+  }
+};
+
+// Resolves references against the objects of one build.
+class FileContext : public BuildContext {
+ public:
+  FileContext(const Blueprint& bp, const std::unordered_map<std::string, int>& byPath,
+              const std::vector<Object*>& objects, Content& content)
+      : bp_(bp), byPath_(byPath), objects_(objects), content_(content) {}
+
+  Object* ResolveObject(std::string_view ref, std::string& err) override {
+    if (ref.empty() || ref[0] != '#') {
+      err = "an object reference starts with '#'";
+      return nullptr;
+    }
+    auto it = byPath_.find(std::string(ref));
+    if (it == byPath_.end()) {
+      err = "no object '" + std::string(ref) + "' in " + bp_.File();
+      return nullptr;
+    }
+    return objects_[static_cast<size_t>(it->second)];
+  }
+
+  const Blueprint* ResolveTemplate(std::string_view ref, std::string& err) override {
+    if (ref.empty() || ref[0] != '@') {
+      err = "a template reference starts with '@'";
+      return nullptr;
+    }
+    const Blueprint* bp = content_.Template(ref.substr(1));
+    if (!bp) err = "no template '" + std::string(ref.substr(1)) + "'";
+    return bp;
+  }
+
+ private:
+  const Blueprint& bp_;
+  const std::unordered_map<std::string, int>& byPath_;
+  const std::vector<Object*>& objects_;
+  Content& content_;
+};
+
+}  // namespace
+
+std::unique_ptr<Blueprint> Blueprint::Compile(const std::string& file, const json& doc,
+                                              std::string& error) {
+  auto bp = std::make_unique<Blueprint>();
+  bp->file_ = file;
+  Compiler c{file, bp->nodes_, bp->byPath_, {}};
+  if (doc.is_object() && doc.contains("scene")) {
+    bp->isScene_ = true;
+    if (!doc["scene"].is_string()) {
+      error = file + ": \"scene\" must be the scene's name";
+      return nullptr;
+    }
+    bp->name_ = doc["scene"].get<std::string>();
+    if (!doc.contains("roots") || !doc["roots"].is_array()) {
+      error = file + ": a scene needs a \"roots\" array";
+      return nullptr;
+    }
+    for (const json& root : doc["roots"]) {
+      if (!c.Node(root, -1, "#", false)) {
+        error = c.error;
+        return nullptr;
+      }
+    }
+  } else {
+    if (!c.Node(doc, -1, "", true)) {
+      error = c.error;
+      return nullptr;
+    }
+    bp->name_ = bp->nodes_[0].name;
+  }
+  return bp;
+}
+
+BuildResult Blueprint::Build(Runtime& runtime, Content& content) const {
+  BuildResult result;
+  std::vector<std::unique_ptr<Object>> owned;
+  std::vector<Object*> objects(nodes_.size(), nullptr);
+  // Objects first, linked as a detached forest; references need them all to exist.
+  for (size_t i = 0; i < nodes_.size(); ++i) {
+    const BlueprintNode& n = nodes_[i];
+    auto obj = std::make_unique<Object>(runtime, n.name);
+    obj->transform = n.transform;
+    obj->active_ = n.active;
+    objects[i] = obj.get();
+    for (const ComponentSpec& spec : n.components) {
+      std::unique_ptr<Component> comp = spec.type->make();
+      comp->owner_ = obj.get();
+      comp->type_ = spec.type;
+      obj->components_.push_back(std::move(comp));
+    }
+    if (n.parent < 0) {
+      owned.push_back(std::move(obj));
+    } else {
+      Object* parent = objects[static_cast<size_t>(n.parent)];
+      obj->parent_ = parent;
+      parent->children_.push_back(std::move(obj));
+    }
+  }
+  FileContext ctx(*this, byPath_, objects, content);
+  for (size_t i = 0; i < nodes_.size(); ++i) {
+    const BlueprintNode& n = nodes_[i];
+    for (size_t c = 0; c < n.components.size(); ++c) {
+      Component& comp = *objects[i]->components_[c];
+      for (const auto& [field, value] : n.components[c].fields) {
+        std::string err = field->set(comp, value, ctx);
+        if (!err.empty()) {
+          result.error = file_ + ": object '" + n.path + "': " + n.components[c].type->name +
+                         "." + field->name + ": " + err;
+          return result;  // `owned` goes out of scope: nothing half-built survives
+        }
+      }
+    }
+  }
+  result.roots = std::move(owned);
+  return result;
+}
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+// Rect layout of a UI object inside its parent's rect. Screen space is in pixels with the
+// origin at the top left and y growing downwards; anchors (0,0) are the parent's top left.
+#pragma once
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+
+namespace engine {
+
+struct ScreenRect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+};
+
+class RectLayout : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 anchoredPosition;    // pivot offset from the anchors' reference point, pixels
+  Vec2 sizeDelta{100, 100};  // size added to the anchors' span, pixels
+
+  // This rect inside a parent rect, before any scale.
+  ScreenRect Place(const ScreenRect& parent) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+// Routes pointer input to UI objects: enter, leave, down, up and click go to the nearest
+// object (the hit one or an ancestor) whose components answer pointer events.
+#pragma once
+
+#include "platform/engine/math.h"
+#include "platform/engine/tracked.h"
+
+namespace engine {
+
+class Object;
+class Runtime;
+
+class UiEvents {
+ public:
+  explicit UiEvents(Runtime& runtime) : runtime_(runtime) {}
+
+  Vec2 ScreenSize() const { return screen_; }
+  void SetScreenSize(Vec2 size) { screen_ = size; }
+
+  // Topmost object under the point with an image or label that takes pointers, or nullptr.
+  Object* HitTest(Vec2 point) const;
+  // The object (of `hit` and its ancestors) that answers pointer events, or nullptr.
+  static Object* HandlerOf(Object* hit);
+
+  void PointerMove(Vec2 point);
+  void PointerDown(Vec2 point);
+  void PointerUp(Vec2 point);
+  // Down, up and click sent straight to the object's handler (the automation driver's click).
+  // False when neither it nor an ancestor answers pointer events.
+  bool Click(Object& target);
+  bool PointerOverUi(Vec2 point) const { return HitTest(point) != nullptr; }
+
+ private:
+  Runtime& runtime_;
+  Vec2 screen_{1280, 720};
+  Vec2 last_;
+  Ref<Object> hovered_;
+  Ref<Object> pressed_;
+};
+
+}  // namespace engine

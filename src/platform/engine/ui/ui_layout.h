@@ -1,0 +1,28 @@
+// Places UI objects on the screen: one top-down walk in drawing order, shared by hit testing
+// and the renderer.
+#pragma once
+
+#include <functional>
+
+#include "platform/engine/math.h"
+#include "platform/engine/ui/rect_layout.h"
+
+namespace engine {
+
+class Object;
+class Runtime;
+
+struct UiPlacement {
+  ScreenRect rect;  // on screen, scale applied
+  Vec2 scale{1, 1};  // accumulated scale, for text size and borders
+};
+
+// Visits every UI object that is active in the hierarchy, in drawing order: UI roots by sort
+// order, then each tree parent first and siblings in order (later ones draw over earlier).
+void VisitUi(Runtime& runtime, Vec2 screenSize,
+             const std::function<void(Object&, const UiPlacement&)>& visit);
+
+// Where one object is on screen; false when it is not under a UI root.
+bool PlaceOnScreen(const Object& object, Vec2 screenSize, UiPlacement& out);
+
+}  // namespace engine
