@@ -62,7 +62,8 @@ class RuntimeFixture : public ::testing::Test {
   }
 
   void Frames(int n, double dt = 1.0 / 60) {
-    for (int i = 0; i < n; ++i) rt_->Step(dt);
+    for (int i = 0; i < n; ++i)
+      rt_->Step(dt);
   }
   void Seconds(double s, double dt = 1.0 / 60) { Frames(static_cast<int>(s / dt + 0.5), dt); }
 

@@ -44,14 +44,14 @@ struct Compiler {
     const TypeInfo* type = Registry::Get().Find(typeName);
     if (!type) return Fail(node.path, "unknown component type '" + typeName + "'");
     if (!type->make) return Fail(node.path, "component type '" + typeName + "' is abstract");
-    ComponentSpec spec{type, {}};
+    ComponentPlan plan{type, {}};
     for (auto it = c.begin(); it != c.end(); ++it) {
       if (it.key() == "type") continue;
       const FieldInfo* field = type->FindField(it.key());
       if (!field) return Fail(node.path, "'" + typeName + "' has no field '" + it.key() + "'");
-      spec.fields.emplace_back(field, it.value());
+      plan.fields.emplace_back(field, it.value());
     }
-    node.components.push_back(std::move(spec));
+    node.components.push_back(std::move(plan));
     return true;
   }
 
@@ -66,8 +66,8 @@ struct Compiler {
     if (isTemplateRoot) {
       node.path = "#";
     } else {
-      node.path = parentPath == "#" || parentPath.empty() ? "#" + node.name
-                                                          : parentPath + "/" + node.name;
+      node.path =
+          parentPath == "#" || parentPath.empty() ? "#" + node.name : parentPath + "/" + node.name;
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
@@ -85,7 +85,8 @@ struct Compiler {
           return Fail(node.path, "\"scale\" must be [x, y, z]");
         }
       } else if (k == "rotation") {
-        if (!v.is_array() || v.size() != 4) return Fail(node.path, "\"rotation\" must be [x,y,z,w]");
+        if (!v.is_array() || v.size() != 4)
+          return Fail(node.path, "\"rotation\" must be [x,y,z,w]");
         node.transform.localRotation = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
                                         v[3].get<float>()};
       } else if (k == "rect") {
@@ -197,10 +198,10 @@ BuildResult Blueprint::Build(Runtime& runtime, Content& content) const {
     obj->transform = n.transform;
     obj->active_ = n.active;
     objects[i] = obj.get();
-    for (const ComponentSpec& spec : n.components) {
-      std::unique_ptr<Component> comp = spec.type->make();
+    for (const ComponentPlan& plan : n.components) {
+      std::unique_ptr<Component> comp = plan.type->make();
       comp->owner_ = obj.get();
-      comp->type_ = spec.type;
+      comp->type_ = plan.type;
       obj->components_.push_back(std::move(comp));
     }
     if (n.parent < 0) {
@@ -219,8 +220,8 @@ BuildResult Blueprint::Build(Runtime& runtime, Content& content) const {
       for (const auto& [field, value] : n.components[c].fields) {
         std::string err = field->set(comp, value, ctx);
         if (!err.empty()) {
-          result.error = file_ + ": object '" + n.path + "': " + n.components[c].type->name +
-                         "." + field->name + ": " + err;
+          result.error = file_ + ": object '" + n.path + "': " + n.components[c].type->name + "." +
+                         field->name + ": " + err;
           return result;  // `owned` goes out of scope: nothing half-built survives
         }
       }

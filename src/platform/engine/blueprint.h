@@ -24,7 +24,7 @@ struct TypeInfo;
 struct FieldInfo;
 class Content;
 
-struct ComponentSpec {
+struct ComponentPlan {
   const TypeInfo* type = nullptr;
   std::vector<std::pair<const FieldInfo*, nlohmann::json>> fields;
 };
@@ -35,7 +35,7 @@ struct BlueprintNode {
   int parent = -1;   // index into the nodes, -1 for a top-level object
   std::string path;  // "#" path of the node, for references and messages
   Transform transform;
-  std::vector<ComponentSpec> components;
+  std::vector<ComponentPlan> components;
 };
 
 struct BuildResult {

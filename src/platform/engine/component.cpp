@@ -8,9 +8,13 @@ namespace engine {
 
 Component::~Component() = default;
 
-void Component::RunRoutine(Routine routine) { Rt().StartRoutine(*this, std::move(routine)); }
+void Component::RunRoutine(Routine routine) {
+  Rt().StartRoutine(*this, std::move(routine));
+}
 
-void Component::StopRoutines() { Rt().StopRoutinesOf(*this); }
+void Component::StopRoutines() {
+  Rt().StopRoutinesOf(*this);
+}
 
 void Component::CallLater(std::string_view method, double delaySeconds) {
   const MethodInfo* info = type_ ? type_->FindMethod(method) : nullptr;
@@ -19,8 +23,8 @@ void Component::CallLater(std::string_view method, double delaySeconds) {
     return;
   }
   Runtime& rt = Rt();
-  rt.calls_.push_back({this, Watch(), std::string(method), info, rt.Time().time + delaySeconds,
-                       false});
+  rt.calls_.push_back(
+      {this, Watch(), std::string(method), info, rt.Time().time + delaySeconds, false});
 }
 
 void Component::CancelCalls(std::string_view method) {

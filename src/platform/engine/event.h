@@ -31,7 +31,8 @@ class Event {
       return;
     }
     std::vector<Callback> snapshot = list_;
-    for (const Callback& cb : snapshot) cb();
+    for (const Callback& cb : snapshot)
+      cb();
   }
   size_t Count() const { return list_.size(); }
   bool Empty() const { return list_.empty(); }
@@ -63,7 +64,8 @@ class AtomicEvent {
   }
   void Invoke() const {
     std::shared_ptr<const List> snapshot = list_.load();
-    for (const Callback& cb : *snapshot) cb();
+    for (const Callback& cb : *snapshot)
+      cb();
   }
   size_t Count() const { return list_.load()->size(); }
   bool Empty() const { return Count() == 0; }

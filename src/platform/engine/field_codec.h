@@ -63,8 +63,8 @@ Component* ResolveComponent(const nlohmann::json& j, BuildContext& ctx, std::str
                             Component* (*pick)(Object&), std::type_index type);
 
 template <class T>
-  requires std::is_enum_v<T>
-std::string ReadField(const nlohmann::json& j, T& out, BuildContext& ctx) {
+requires std::is_enum_v<T> std::string ReadField(const nlohmann::json& j, T& out,
+                                                 BuildContext& ctx) {
   int v = 0;
   std::string err = ReadField(j, v, ctx);
   if (err.empty()) out = static_cast<T>(v);
@@ -73,8 +73,8 @@ std::string ReadField(const nlohmann::json& j, T& out, BuildContext& ctx) {
 
 // A reference to a component of type T on an object of the same file.
 template <class T>
-  requires std::is_base_of_v<Component, T>
-std::string ReadField(const nlohmann::json& j, Ref<T>& out, BuildContext& ctx) {
+requires std::is_base_of_v<Component, T> std::string ReadField(const nlohmann::json& j, Ref<T>& out,
+                                                               BuildContext& ctx) {
   std::string err;
   Component* c = ResolveComponent(
       j, ctx, err, [](Object& o) -> Component* { return o.Get<T>(); }, typeid(T));

@@ -21,7 +21,8 @@ namespace {
 std::vector<Component*> Snapshot(const Object& object) {
   std::vector<Component*> list;
   list.reserve(object.Components().size());
-  for (const auto& c : object.Components()) list.push_back(c.get());
+  for (const auto& c : object.Components())
+    list.push_back(c.get());
   return list;
 }
 
@@ -99,7 +100,8 @@ void Lifecycle::RetireTree(Object& object) {
   for (Component* c : Snapshot(object)) {
     if (c->Alive()) RetireComponent(*c);
   }
-  for (Object* child : object.ChildList()) RetireTree(*child);
+  for (Object* child : object.ChildList())
+    RetireTree(*child);
   object.EndLife();
 }
 

@@ -55,7 +55,8 @@ Vec3 Object::WorldScale() const {
 std::vector<Object*> Object::ChildList() const {
   std::vector<Object*> list;
   list.reserve(children_.size());
-  for (const auto& c : children_) list.push_back(c.get());
+  for (const auto& c : children_)
+    list.push_back(c.get());
   return list;
 }
 
@@ -87,7 +88,9 @@ void Object::SetSiblingIndex(int index) {
   list->insert(list->begin() + to, std::move(owned));
 }
 
-void Object::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Object::SetAsLastSibling() {
+  SetSiblingIndex(1 << 30);
+}
 
 bool Object::IsAncestorOf(const Object* other) const {
   for (const Object* o = other ? other->parent_ : nullptr; o; o = o->parent_) {
@@ -101,7 +104,8 @@ void Object::SetParent(Object* parent) {
   bool was = ActiveInHierarchy();
   // The scene an object lands in as a root is the scene of its old root.
   Object* oldRoot = this;
-  while (oldRoot->parent_) oldRoot = oldRoot->parent_;
+  while (oldRoot->parent_)
+    oldRoot = oldRoot->parent_;
   Scene* scene = oldRoot->scene_;
   std::unique_ptr<Object> owned;
   auto& from = parent_ ? parent_->children_ : scene_->roots;
@@ -132,7 +136,8 @@ void Object::SetParent(Object* parent) {
 
 std::string Object::Path() const {
   std::string path = name_;
-  for (const Object* o = parent_; o; o = o->parent_) path = o->name_ + "/" + path;
+  for (const Object* o = parent_; o; o = o->parent_)
+    path = o->name_ + "/" + path;
   return path;
 }
 

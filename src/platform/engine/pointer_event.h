@@ -8,7 +8,7 @@ namespace engine {
 class Object;
 
 struct PointerEvent {
-  Vec2 position;            // screen pixels, origin top-left
+  Vec2 position;             // screen pixels, origin top-left
   Object* target = nullptr;  // the object the event was routed to
 };
 

@@ -2,7 +2,9 @@
 
 namespace engine {
 namespace {
-uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t Rotl(uint32_t x, int k) {
+  return (x << k) | (x >> (32 - k));
+}
 uint32_t SplitMix(uint64_t& state) {
   uint64_t z = (state += 0x9E3779B97F4A7C15ull);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -13,7 +15,8 @@ uint32_t SplitMix(uint64_t& state) {
 
 void Random::Seed(uint32_t seed) {
   uint64_t st = seed;
-  for (uint32_t& s : s_) s = SplitMix(st);
+  for (uint32_t& s : s_)
+    s = SplitMix(st);
 }
 
 uint32_t Random::NextU32() {
@@ -28,7 +31,9 @@ uint32_t Random::NextU32() {
   return result;
 }
 
-float Random::Value() { return static_cast<float>(NextU32() >> 8) * (1.0f / 16777216.0f); }
+float Random::Value() {
+  return static_cast<float>(NextU32() >> 8) * (1.0f / 16777216.0f);
+}
 
 int Random::Range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;

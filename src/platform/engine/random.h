@@ -9,7 +9,7 @@ class Random {
  public:
   explicit Random(uint32_t seed = 0x51A7E5u) { Seed(seed); }
   void Seed(uint32_t seed);
-  float Value();                    // uniform in [0, 1)
+  float Value();                                  // uniform in [0, 1)
   int Range(int minInclusive, int maxExclusive);  // minInclusive when the range is empty
   float Range(float minInclusive, float maxInclusive);
   uint32_t NextU32();

@@ -50,10 +50,10 @@ class TypeBuilder {
   TypeBuilder& Base();  // B must be registered first
   template <class M>
   TypeBuilder& Field(std::string name, M T::*member) {
-    info_.fields.push_back({std::move(name), [member](Component& c, const nlohmann::json& j,
-                                                      BuildContext& ctx) {
-                              return ReadField(j, static_cast<T&>(c).*member, ctx);
-                            }});
+    info_.fields.push_back(
+        {std::move(name), [member](Component& c, const nlohmann::json& j, BuildContext& ctx) {
+           return ReadField(j, static_cast<T&>(c).*member, ctx);
+         }});
     return *this;
   }
   TypeBuilder& Method(std::string name, void (T::*method)()) {

@@ -27,7 +27,7 @@ class Routine {
 
   struct promise_type {
     WaitKind wait = WaitKind::None;
-    double until = 0;        // time at which the wait is over
+    double until = 0;         // time at which the wait is over
     uint64_t afterFrame = 0;  // for WaitFrame: resume in a frame after this one
 
     Routine get_return_object() {

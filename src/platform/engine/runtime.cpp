@@ -16,7 +16,8 @@ Runtime* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-9;  // fixed steps of 1/60 s must add up to whole seconds
 
 Object* RootOf(Object* o) {
-  while (o->Parent()) o = o->Parent();
+  while (o->Parent())
+    o = o->Parent();
   return o;
 }
 
@@ -36,6 +37,7 @@ std::unique_ptr<Object> TakeFrom(std::vector<std::unique_ptr<Object>>& list, Obj
 Runtime::Runtime(RuntimeOptions options)
     : options_(std::move(options)),
       content_(*this, options_.contentRoot),
+      tweens_(time_),
       random_(options_.seed),
       ui_(std::make_unique<UiEvents>(*this)),
       active_(std::make_unique<Scene>()),
@@ -51,7 +53,9 @@ Runtime::~Runtime() {
   if (g_current == this) g_current = nullptr;
 }
 
-Runtime* Runtime::Current() { return g_current; }
+Runtime* Runtime::Current() {
+  return g_current;
+}
 
 void Runtime::DestroyAll() {
   // Quitting ends every object with its hooks, as a scene end does. Hooks may make new
@@ -59,7 +63,8 @@ void Runtime::DestroyAll() {
   for (int round = 0; round < 4; ++round) {
     std::vector<Object*> roots = RootObjects();
     if (roots.empty()) break;
-    for (Object* r : roots) CompleteDestroy(*r);
+    for (Object* r : roots)
+      CompleteDestroy(*r);
     removed_.clear();
   }
   for (RoutineEntry& e : routines_) {
@@ -230,8 +235,10 @@ void Runtime::ActivateScene(const Blueprint& blueprint, const std::string& name)
 
 std::vector<Object*> Runtime::RootObjects() const {
   std::vector<Object*> list;
-  for (const auto& r : active_->roots) list.push_back(r.get());
-  for (const auto& r : kept_->roots) list.push_back(r.get());
+  for (const auto& r : active_->roots)
+    list.push_back(r.get());
+  for (const auto& r : kept_->roots)
+    list.push_back(r.get());
   return list;
 }
 
@@ -275,14 +282,17 @@ std::vector<Object*> Runtime::FindByPath(std::string_view path, bool activeOnly)
   std::vector<Object*> out;
   if (segs.empty()) return out;
   std::unordered_set<Object*> seen;
-  for (Object* r : RootObjects()) FindIn(r, segs, 0, activeOnly, out, seen);
+  for (Object* r : RootObjects())
+    FindIn(r, segs, 0, activeOnly, out, seen);
   // Hierarchy order, whatever order the matches were reached in.
   std::vector<Object*> ordered;
   std::function<void(Object*)> walk = [&](Object* o) {
     if (seen.contains(o)) ordered.push_back(o);
-    for (Object* c : o->ChildList()) walk(c);
+    for (Object* c : o->ChildList())
+      walk(c);
   };
-  for (Object* r : RootObjects()) walk(r);
+  for (Object* r : RootObjects())
+    walk(r);
   return ordered;
 }
 
@@ -317,10 +327,18 @@ void Runtime::ResumeRoutines() {
     const Routine::promise_type& p = e.handle.promise();
     bool due = false;
     switch (p.wait) {
-      case Routine::WaitKind::None: due = true; break;
-      case Routine::WaitKind::GameTime: due = time_.time >= p.until - kTimeEpsilon; break;
-      case Routine::WaitKind::RealTime: due = time_.unscaledTime >= p.until - kTimeEpsilon; break;
-      case Routine::WaitKind::Frame: due = time_.frameCount > p.afterFrame; break;
+      case Routine::WaitKind::None:
+        due = true;
+        break;
+      case Routine::WaitKind::GameTime:
+        due = time_.time >= p.until - kTimeEpsilon;
+        break;
+      case Routine::WaitKind::RealTime:
+        due = time_.unscaledTime >= p.until - kTimeEpsilon;
+        break;
+      case Routine::WaitKind::Frame:
+        due = time_.frameCount > p.afterFrame;
+        break;
     }
     if (due) {
       Routine::Handle h = e.handle;
@@ -353,7 +371,9 @@ void Runtime::RunTimedCalls() {
 
 // --- The frame
 
-void Runtime::Step(double deltaSeconds) { Step(deltaSeconds, deltaSeconds); }
+void Runtime::Step(double deltaSeconds) {
+  Step(deltaSeconds, deltaSeconds);
+}
 
 void Runtime::Step(double deltaSeconds, double unscaledDeltaSeconds) {
   inFrame_ = true;
@@ -363,7 +383,8 @@ void Runtime::Step(double deltaSeconds, double unscaledDeltaSeconds) {
   time_.unscaledDeltaTime = unscaledDeltaSeconds;
   time_.time += time_.deltaTime;
   time_.unscaledTime += unscaledDeltaSeconds;
-  for (auto& l : clockListeners_) l(time_);
+  for (auto& l : clockListeners_)
+    l(time_);
   // 2. main-thread queue
   if (drain_) drain_();
   // 3. first-frame hooks, including components enabled by other first-frame hooks

@@ -84,6 +84,15 @@ class Runtime {
   void Step(double deltaSeconds);
   void Step(double deltaSeconds, double unscaledDeltaSeconds);
   bool InFrame() const { return inFrame_; }
+  // Runs input handling between frames with the in-frame rules: scene switches and
+  // destructions it asks for wait for the end of the next frame.
+  template <class Fn>
+  void Input(Fn&& fn) {
+    bool was = inFrame_;
+    inFrame_ = true;
+    fn();
+    inFrame_ = was;
+  }
   const FrameTime& Time() const { return time_; }
 
   // Application focus and pause, delivered at once to every enabled component.

@@ -11,13 +11,16 @@ float EaseValue(Ease ease, float t) {
   if (t >= 1) return 1;
   constexpr float s = kBackOvershoot;
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
+    case Ease::Linear:
+      return t;
+    case Ease::OutQuad:
+      return 1 - (1 - t) * (1 - t);
     case Ease::OutBack: {
       float u = t - 1;
       return 1 + (s + 1) * u * u * u + s * u * u;
     }
-    case Ease::InBack: return (s + 1) * t * t * t - s * t * t;
+    case Ease::InBack:
+      return (s + 1) * t * t * t - s * t * t;
   }
   return t;
 }
@@ -25,8 +28,18 @@ float EaseValue(Ease ease, float t) {
 TweenId Tweens::ScaleTo(Object& target, Vec3 to, double duration, TweenOptions options) {
   KillScaleOf(target);
   TweenId id = nextId_++;
-  list_.push_back({id, target.Watch(), &target, {}, {}, target.transform.localScale, to,
-                   duration, 0, frame_, std::move(options), false});
+  list_.push_back({id,
+                   target.Watch(),
+                   &target,
+                   {},
+                   {},
+                   target.transform.localScale,
+                   to,
+                   duration,
+                   0,
+                   clock_.frameCount,
+                   std::move(options),
+                   false});
   return id;
 }
 
@@ -35,8 +48,18 @@ TweenId Tweens::FloatTo(const Tracked& owner, std::function<float()> get,
                         TweenOptions options) {
   TweenId id = nextId_++;
   float from = get();
-  list_.push_back({id, owner.Watch(), nullptr, std::move(get), std::move(set), {from, 0, 0},
-                   {to, 0, 0}, duration, 0, frame_, std::move(options), false});
+  list_.push_back({id,
+                   owner.Watch(),
+                   nullptr,
+                   std::move(get),
+                   std::move(set),
+                   {from, 0, 0},
+                   {to, 0, 0},
+                   duration,
+                   0,
+                   clock_.frameCount,
+                   std::move(options),
+                   false});
   return id;
 }
 
@@ -67,11 +90,11 @@ void Tweens::Apply(Tween& t, float k, bool finished) {
 }
 
 void Tweens::Step(const FrameTime& time) {
-  frame_ = time.frameCount;
+  const uint64_t frame = time.frameCount;
   // Index loop: completion callbacks may start new tweens, which land at the end.
   for (size_t i = 0; i < list_.size(); ++i) {
     Tween& t = list_[i];
-    if (t.dead || t.madeInFrame == frame_) continue;
+    if (t.dead || t.madeInFrame == frame) continue;
     if (t.life.expired()) {
       t.dead = true;
       continue;

@@ -32,14 +32,15 @@ using TweenId = uint64_t;
 
 class Tweens {
  public:
+  explicit Tweens(const FrameTime& clock) : clock_(clock) {}  // the runtime's clocks
+
   // Animates target's local scale from its current value. A new scale tween on the same
   // object replaces the running one, which ends without its callback.
   TweenId ScaleTo(Object& target, Vec3 to, double duration, TweenOptions options = {});
   // Animates get() towards `to`; `owner` ties the tween's life to a component or object.
-  TweenId FloatTo(const Tracked& owner, std::function<float()> get,
-                  std::function<void(float)> set, float to, double duration,
-                  TweenOptions options = {});
-  void Kill(TweenId id);               // ends it without its callback
+  TweenId FloatTo(const Tracked& owner, std::function<float()> get, std::function<void(float)> set,
+                  float to, double duration, TweenOptions options = {});
+  void Kill(TweenId id);  // ends it without its callback
   void KillScaleOf(const Object& target);
   bool IsRunning(TweenId id) const;
   size_t Count() const { return list_.size(); }
@@ -64,8 +65,8 @@ class Tweens {
   };
   void Apply(Tween& t, float k, bool finished);
   std::vector<Tween> list_;
+  const FrameTime& clock_;
   TweenId nextId_ = 1;
-  uint64_t frame_ = 0;
 };
 
 }  // namespace engine

@@ -4,7 +4,8 @@ namespace engine {
 
 void Button::OnPointerClick(const PointerEvent&) {
   if (!interactable) return;
-  for (const MethodBinding& b : std::vector<MethodBinding>(onClick)) b.Invoke();
+  for (const MethodBinding& b : std::vector<MethodBinding>(onClick))
+    b.Invoke();
   clicked.Invoke();
 }
 

@@ -17,7 +17,7 @@ class RectLayout : public Component {
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
-  Vec2 anchoredPosition;    // pivot offset from the anchors' reference point, pixels
+  Vec2 anchoredPosition;     // pivot offset from the anchors' reference point, pixels
   Vec2 sizeDelta{100, 100};  // size added to the anchors' span, pixels
 
   // This rect inside a parent rect, before any scale.

@@ -13,8 +13,8 @@ class TextLabel : public Component {
   std::string text;
   float fontSize = 24;
   Color color{1, 1, 1, 1};
-  int alignment = 1;        // 0 left, 1 centre, 2 right
-  bool richText = true;     // "<sprite=N>" tags draw icons
+  int alignment = 1;           // 0 left, 1 centre, 2 right
+  bool richText = true;        // "<sprite=N>" tags draw icons
   bool raycastTarget = false;  // labels let pointers through unless asked
 };
 

@@ -23,7 +23,8 @@ void SendTo(Object* target, Send what, Vec2 point) {
   if (!target || !target->Alive()) return;
   PointerEvent e{point, target};
   std::vector<Component*> list;
-  for (const auto& c : target->Components()) list.push_back(c.get());
+  for (const auto& c : target->Components())
+    list.push_back(c.get());
   for (Component* c : list) {
     if (c->Alive() && c->IsEnabled() && c->HandlesPointer()) (c->*what)(e);
   }

@@ -49,7 +49,8 @@ void Walk(Object& o, const ScreenRect& parentRect, const Affine& parentMap,
   Affine map;
   PlaceChild(o, parentRect, parentMap, local, map);
   visit(o, ToScreen(local, map));
-  for (size_t i = 0; i < o.ChildCount(); ++i) Walk(*o.Child(i), local, map, visit);
+  for (size_t i = 0; i < o.ChildCount(); ++i)
+    Walk(*o.Child(i), local, map, visit);
 }
 
 void CollectRoots(Object& o, std::vector<std::pair<int, Object*>>& roots) {
@@ -58,7 +59,8 @@ void CollectRoots(Object& o, std::vector<std::pair<int, Object*>>& roots) {
     roots.emplace_back(r->sortOrder, &o);
     return;
   }
-  for (size_t i = 0; i < o.ChildCount(); ++i) CollectRoots(*o.Child(i), roots);
+  for (size_t i = 0; i < o.ChildCount(); ++i)
+    CollectRoots(*o.Child(i), roots);
 }
 
 }  // namespace
@@ -66,7 +68,8 @@ void CollectRoots(Object& o, std::vector<std::pair<int, Object*>>& roots) {
 void VisitUi(Runtime& runtime, Vec2 screenSize,
              const std::function<void(Object&, const UiPlacement&)>& visit) {
   std::vector<std::pair<int, Object*>> roots;
-  for (Object* r : runtime.RootObjects()) CollectRoots(*r, roots);
+  for (Object* r : runtime.RootObjects())
+    CollectRoots(*r, roots);
   std::stable_sort(roots.begin(), roots.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   ScreenRect screen{0, 0, screenSize.x, screenSize.y};
@@ -74,14 +77,16 @@ void VisitUi(Runtime& runtime, Vec2 screenSize,
     (void)order;
     UiPlacement whole{screen, {1, 1}};
     visit(*root, whole);
-    for (size_t i = 0; i < root->ChildCount(); ++i) Walk(*root->Child(i), screen, Affine{}, visit);
+    for (size_t i = 0; i < root->ChildCount(); ++i)
+      Walk(*root->Child(i), screen, Affine{}, visit);
   }
 }
 
 bool PlaceOnScreen(const Object& object, Vec2 screenSize, UiPlacement& out) {
   std::vector<const Object*> chain;
   const Object* o = &object;
-  for (; o && !o->Get<UiRoot>(); o = o->Parent()) chain.push_back(o);
+  for (; o && !o->Get<UiRoot>(); o = o->Parent())
+    chain.push_back(o);
   if (!o) return false;
   ScreenRect rect{0, 0, screenSize.x, screenSize.y};
   Affine map;

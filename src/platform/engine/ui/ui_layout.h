@@ -13,7 +13,7 @@ class Object;
 class Runtime;
 
 struct UiPlacement {
-  ScreenRect rect;  // on screen, scale applied
+  ScreenRect rect;   // on screen, scale applied
   Vec2 scale{1, 1};  // accumulated scale, for text size and borders
 };
 

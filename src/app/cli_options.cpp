@@ -1,0 +1,32 @@
+#include "app/cli_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include "app/version.h"
+
+std::optional<int> ParseCli(int argc, char** argv, CliOptions& out) {
+  CLI::App app{"Quarrimo: a block-building sandbox game.", "quarrimo"};
+  app.set_version_flag("--version", std::string("quarrimo ") + kQuarrimoVersion);
+  app.add_flag("--headless", out.headless, "Run the frame loop without a window");
+  app.add_option("--data-dir", out.dataDir,
+                 "Profile folder (preferences, saved worlds); default "
+                 "$XDG_DATA_HOME/quarrimo or ~/.local/share/quarrimo");
+  app.add_option("--script", out.script,
+                 "Drive the run with a script file, one command a line ('-' reads standard "
+                 "input)");
+  app.add_option("--clock", out.clock,
+                 "Run on a simulated device clock set to this local time, e.g. "
+                 "2024-03-15T09:30:00+02:00");
+  app.add_option("--content", out.contentDir, "Content folder (scenes, templates, catalogues)");
+  app.add_flag("--debug-log", out.debugLog, "Write the game's diagnostic lines to the log");
+  CLI::App* notifications =
+      app.add_subcommand("notifications", "List the reminder channels and scheduled reminders");
+  notifications->add_option("--data-dir", out.dataDir, "Profile folder");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  out.listNotifications = notifications->parsed();
+  return std::nullopt;
+}

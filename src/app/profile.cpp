@@ -1,0 +1,34 @@
+#include "app/profile.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+std::string DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    return std::string(xdg) + "/quarrimo";
+  }
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    return std::string(home) + "/.local/share/quarrimo";
+  }
+  return ".quarrimo";
+}
+
+bool PrepareProfile(const std::string& dataDir, Profile& out, std::string& error) {
+  out.dir = dataDir.empty() ? DefaultDataDir() : dataDir;
+  out.prefsFile = out.dir + "/prefs.sqlite";
+  out.worldsDir = out.dir + "/worlds";
+  out.screenshotsDir = out.dir + "/screenshots";
+  for (const std::string& d : {out.dir, out.worldsDir}) {
+    std::error_code ec;
+    fs::create_directories(d, ec);
+    if (ec || !fs::is_directory(d)) {
+      error = "cannot use the profile folder " + d + ": " +
+              (ec ? ec.message() : std::string("not a folder"));
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,91 @@
+// The preference store: integers and texts by key, kept in one SQLite file per profile (the
+// system's libsqlite3), or in memory for tests.
+//
+// Durability: every Set/Delete is its own committed transaction in WAL mode with synchronous
+// FULL, so a value whose setter returned true survives the process being killed and a power
+// failure, and the file stays consistent.
+//
+// Opening never harms a file that is not ours: a file that is not an SQLite database, one that
+// carries another program's application id, one that has tables but no application id, one
+// written by a newer schema, or one that fails `PRAGMA quick_check` is refused with a message
+// naming the file, and is left byte-for-byte as it was (no WAL switched on, nothing written).
+//
+// Not thread-safe: use one store from one thread (the main thread).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// One stored entry: an integer (isText false, `integer` set) or a text (isText true, `text` set).
+struct PreferenceValue {
+  std::string key;
+  bool isText = false;
+  int64_t integer = 0;
+  std::string text;
+};
+
+// How a store is opened.
+struct PreferenceOptions {
+  bool syncFull = true;  // false -> synchronous NORMAL (benchmark comparison only; not durable)
+};
+
+class PreferenceStore {
+ public:
+  // SQLite application id that marks a Quarrimo preference store: ASCII "QRMO" (0x51524D4F).
+  static constexpr int32_t kApplicationId = 0x51524D4F;
+  // Schema version kept in `PRAGMA user_version`; a file with a larger one is refused.
+  static constexpr int32_t kSchemaVersion = 1;
+  // How long a write waits for another connection's lock before it fails (milliseconds).
+  static constexpr int kBusyTimeoutMs = 250;
+
+  // Opens or creates the store at `path` (":memory:" for an in-memory store). On failure returns
+  // nullptr and sets *error (if error is non-null; else logs it) to a message naming the file.
+  static std::unique_ptr<PreferenceStore> Open(const std::string& path, std::string* error,
+                                               PreferenceOptions options = {});
+
+  ~PreferenceStore();  // finalizes the statements and closes the database
+  PreferenceStore(const PreferenceStore&) = delete;
+  PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+  // True when the key holds a value of either kind (false on a read error, which is logged).
+  bool HasKey(std::string_view key) const;
+  // The integer under key; defaultValue when absent, stored as text, or outside int's range.
+  int GetInt(std::string_view key, int defaultValue = 0) const;
+  // The integer under key; defaultValue when absent or stored as text.
+  int64_t GetInt64(std::string_view key, int64_t defaultValue = 0) const;
+  // The text under key; defaultValue when absent or stored as an integer.
+  std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
+  // Stores an integer (replacing any text); committed before it returns; false (logged) on failure.
+  bool SetInt(std::string_view key, int64_t value);
+  // Stores a text (replacing any integer); committed before it returns; false (logged) on failure.
+  bool SetString(std::string_view key, std::string_view value);
+  // Removes the key (true also when it was absent); committed before it returns; false on failure.
+  bool DeleteKey(std::string_view key);
+  // Every entry, ordered by key (bytewise); empty on a read error, which is logged.
+  std::vector<PreferenceValue> All() const;
+  // The path the store was opened with.
+  const std::string& Path() const;
+
+ private:
+  PreferenceStore(std::string path, sqlite3* db);
+  bool Prepare(std::string* why);
+  bool Write(sqlite3_stmt* stmt, std::string_view what, std::string_view key);
+  void LogError(std::string_view what, std::string_view key) const;
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* get_ = nullptr;  // SELECT value WHERE key = ?1
+  sqlite3_stmt* set_ = nullptr;  // upsert (?1 key, ?2 value of either kind)
+  sqlite3_stmt* del_ = nullptr;  // DELETE WHERE key = ?1
+  sqlite3_stmt* all_ = nullptr;  // SELECT key, value ORDER BY key
+};
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#include "common/run_game.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace testing_support {
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/quarrimo-e2e-XXXXXX";
+  path = mkdtemp(pattern);
+}
+
+TempDir::~TempDir() {
+  std::filesystem::remove_all(path);
+}
+
+GameRun RunGame(const std::string& dataDir, const std::string& script,
+                const std::string& extraArgs) {
+  GameRun run;
+#ifdef QUARRIMO_BINARY
+  TempDir work;
+  std::string scriptFile = work.path + "/run.script";
+  std::string errFile = work.path + "/stderr.txt";
+  std::ofstream(scriptFile) << script;
+  std::string cmd = std::string("'") + QUARRIMO_BINARY + "' --headless --data-dir '" + dataDir +
+                    "' " + extraArgs + " --script '" + scriptFile + "' 2>'" + errFile + "'";
+  FILE* pipe = popen(cmd.c_str(), "r");
+  if (!pipe) return run;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+    run.out.append(buf, n);
+  int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream errIn(errFile);
+  std::stringstream errBuf;
+  errBuf << errIn.rdbuf();
+  run.err = errBuf.str();
+  std::istringstream lines(run.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (!j.is_discarded() && (j.is_object() || j.is_array())) run.dumps.push_back(j);
+  }
+#else
+  (void)dataDir;
+  (void)script;
+  (void)extraArgs;
+#endif
+  return run;
+}
+
+}  // namespace testing_support
