@@ -18,6 +18,15 @@ bool ReadVec3(const json& j, Vec3& out) {
   return true;
 }
 
+bool ReadQuat(const json& j, Quat& out) {
+  if (!j.is_array() || j.size() != 4) return false;
+  for (const json& v : j) {
+    if (!v.is_number()) return false;
+  }
+  out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+  return true;
+}
+
 struct Compiler {
   std::string file;
   std::vector<BlueprintNode>& nodes;
@@ -85,10 +94,9 @@ struct Compiler {
           return Fail(node.path, "\"scale\" must be [x, y, z]");
         }
       } else if (k == "rotation") {
-        if (!v.is_array() || v.size() != 4)
-          return Fail(node.path, "\"rotation\" must be [x,y,z,w]");
-        node.transform.localRotation = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
-                                        v[3].get<float>()};
+        if (!ReadQuat(v, node.transform.localRotation)) {
+          return Fail(node.path, "\"rotation\" must be [x, y, z, w]");
+        }
       } else if (k == "rect") {
         if (!v.is_object()) return Fail(node.path, "\"rect\" must be an object");
         if (!Component("RectLayout", v, node)) return false;

@@ -11,10 +11,19 @@
 
 namespace engine {
 
+class Callback;
+
+// Anything callable without arguments, other than a Callback itself.
+template <class F>
+concept PlainAction = std::is_invocable_r_v<void, F&> && !std::is_same_v<std::decay_t<F>, Callback>;
+
 class Callback {
  public:
   Callback() = default;
-  Callback(std::function<void()> fn) : fn_(std::move(fn)) {}  // NOLINT: plain actions convert
+  // Plain actions convert, lambdas included (through std::function a lambda would need two
+  // implicit conversions, which C++ does not make).
+  template <PlainAction F>
+  Callback(F fn) : fn_(std::move(fn)) {}  // NOLINT: implicit on purpose
 
   // Binds a member function; equal to any other binding of the same target and method.
   // NOTE: when T is tracked, the call is skipped once the target has been destroyed.

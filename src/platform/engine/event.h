@@ -1,8 +1,8 @@
 // Ordered multicast lists of callbacks.
 #pragma once
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/engine/callback.h"
@@ -63,25 +63,45 @@ class AtomicEvent {
     });
   }
   void Invoke() const {
-    std::shared_ptr<const List> snapshot = list_.load();
+    std::shared_ptr<const List> snapshot = Load();
     for (const Callback& cb : *snapshot)
       cb();
   }
-  size_t Count() const { return list_.load()->size(); }
+  size_t Count() const { return Load()->size(); }
   bool Empty() const { return Count() == 0; }
-  void Clear() { list_.store(std::make_shared<const List>()); }
+  void Clear() {
+    Replace([](List& l) { l.clear(); });
+  }
 
  private:
   template <class Edit>
   void Replace(Edit edit) {
-    std::shared_ptr<const List> seen = list_.load();
+    std::shared_ptr<const List> seen = Load();
     for (;;) {
       auto next = std::make_shared<List>(*seen);
       edit(*next);
-      if (list_.compare_exchange_weak(seen, std::shared_ptr<const List>(std::move(next)))) return;
+      if (CompareExchange(seen, std::move(next))) return;
     }
   }
-  std::atomic<std::shared_ptr<const List>> list_;
+  // The list pointer is swapped under a small lock rather than through
+  // std::atomic<std::shared_ptr>: that one (also a lock inside, in libstdc++ 12) releases its
+  // lock bit with relaxed order after a load, which ThreadSanitizer reports as a race.
+  std::shared_ptr<const List> Load() const {
+    std::lock_guard lock(mutex_);
+    return list_;
+  }
+  // Installs `next` if the list is still `seen`; otherwise sets `seen` to the current list.
+  bool CompareExchange(std::shared_ptr<const List>& seen, std::shared_ptr<const List> next) {
+    std::lock_guard lock(mutex_);
+    if (list_ != seen) {
+      seen = list_;
+      return false;
+    }
+    list_.swap(next);  // the old list is freed by `next` after the lock is released
+    return true;
+  }
+  mutable std::mutex mutex_;
+  std::shared_ptr<const List> list_;
 };
 
 }  // namespace engine

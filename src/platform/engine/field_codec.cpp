@@ -45,6 +45,13 @@ std::string ReadField(const json& j, std::string& out, BuildContext&) {
 }
 
 namespace {
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 std::string Numbers(const json& j, float* out, size_t n, const char* shape) {
   if (!j.is_array() || j.size() != n) return std::string("expected ") + shape;
   for (size_t i = 0; i < n; ++i) {
@@ -74,11 +81,12 @@ std::string ReadField(const json& j, Color& out, BuildContext&) {
   if (j.is_string()) {
     std::string s = j.get<std::string>();
     if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return "expected \"#RRGGBB[AA]\"";
-    unsigned long v = 0;
-    try {
-      v = std::stoul(s.substr(1), nullptr, 16);
-    } catch (...) {
-      return "expected \"#RRGGBB[AA]\"";
+    // Every digit checked: a parse that stops early (or takes a sign) would give another colour.
+    uint32_t v = 0;
+    for (size_t i = 1; i < s.size(); ++i) {
+      int d = HexDigit(s[i]);
+      if (d < 0) return "expected \"#RRGGBB[AA]\"";
+      v = (v << 4) | static_cast<uint32_t>(d);
     }
     if (s.size() == 7) v = (v << 8) | 0xFF;
     out = {((v >> 24) & 0xFF) / 255.0f, ((v >> 16) & 0xFF) / 255.0f, ((v >> 8) & 0xFF) / 255.0f,

@@ -52,6 +52,13 @@ Vec3 Object::WorldScale() const {
   return s;
 }
 
+Scene* Object::OwnerScene() const {
+  const Object* root = this;
+  while (root->parent_)
+    root = root->parent_;
+  return root->scene_;
+}
+
 std::vector<Object*> Object::ChildList() const {
   std::vector<Object*> list;
   list.reserve(children_.size());

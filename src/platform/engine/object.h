@@ -45,7 +45,7 @@ class Object : public Tracked {
 
   // Hierarchy
   Object* Parent() const { return parent_; }
-  Scene* OwnerScene() const { return scene_; }
+  Scene* OwnerScene() const;  // the scene of its root
   size_t ChildCount() const { return children_.size(); }
   Object* Child(size_t index) const { return children_[index].get(); }
   std::vector<Object*> ChildList() const;          // snapshot, safe to iterate while editing

@@ -1,5 +1,7 @@
 #include "platform/engine/random.h"
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 uint32_t Rotl(uint32_t x, int k) {
@@ -43,7 +45,9 @@ int Random::Range(int minInclusive, int maxExclusive) {
 
 float Random::Range(float minInclusive, float maxInclusive) {
   float t = static_cast<float>(NextU32()) * (1.0f / 4294967295.0f);
-  return minInclusive + (maxInclusive - minInclusive) * t;
+  float v = minInclusive + (maxInclusive - minInclusive) * t;
+  // Near t = 1 the sum can round past the upper bound.
+  return minInclusive <= maxInclusive ? std::min(v, maxInclusive) : std::max(v, maxInclusive);
 }
 
 }  // namespace engine

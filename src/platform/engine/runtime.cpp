@@ -107,12 +107,12 @@ void Runtime::RemoveComponentNow(Component* component) {
   auto& list = owner.components_;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->get() == component) {
-      removed_.push_back(std::move(*it));  // freed at the end of the frame: it may be running
+      // Freed at the end of the frame, even between frames: it may be the one running now.
+      removed_.push_back(std::move(*it));
       list.erase(it);
       break;
     }
   }
-  if (!inFrame_) removed_.clear();
 }
 
 void Runtime::KeepAcrossScenes(Object* object) {
@@ -185,10 +185,9 @@ bool Runtime::LoadScene(std::string_view name) {
   }
   if (inFrame_) {
     pendingScene_ = std::string(name);
-  } else {
-    ActivateScene(*bp, std::string(name));
+    return true;
   }
-  return true;
+  return ActivateScene(*bp, std::string(name));
 }
 
 SceneLoad* Runtime::LoadSceneInBackground(std::string_view name) {
@@ -205,13 +204,17 @@ SceneLoad* Runtime::LoadSceneInBackground(std::string_view name) {
   return background_.get();
 }
 
-void Runtime::ActivateScene(const Blueprint& blueprint, const std::string& name) {
+bool Runtime::ActivateScene(const Blueprint& blueprint, const std::string& name) {
   BuildResult built = blueprint.Build(*this, content_);
   if (!built.error.empty()) {
     sceneError_ = built.error;
     Log::Error(built.error);
-    return;
+    return false;
   }
+  // Hooks run below under the in-frame rules: a scene load they ask for must not tear down
+  // the scene being switched to while it is walked.
+  bool wasInFrame = inFrame_;
+  inFrame_ = true;
   // The new scene is active while the old one's objects are destroyed, so anything their
   // hooks make lands in the new scene.
   std::unique_ptr<Scene> old = std::move(active_);
@@ -231,6 +234,8 @@ void Runtime::ActivateScene(const Blueprint& blueprint, const std::string& name)
   for (Object* r : roots) {
     if (r->Alive() && r->IsActive()) Lifecycle::Activate(*r);
   }
+  inFrame_ = wasInFrame;
+  return true;
 }
 
 std::vector<Object*> Runtime::RootObjects() const {
@@ -407,6 +412,7 @@ void Runtime::Step(double deltaSeconds, double unscaledDeltaSeconds) {
   tweens_.Step(time_);
   // 8. end of frame
   EndOfFrame();
+  tweens_.FrameEnded();
   inFrame_ = false;
 }
 

@@ -41,6 +41,9 @@ class Runtime {
   // The runtime of this process (the last one made and not yet destroyed).
   static Runtime* Current();
 
+  // Ends every object with its hooks, as quitting does; the destructor does it otherwise.
+  void Shutdown() { DestroyAll(); }
+
   // --- Objects
   // A new empty active object under `parent`, or a root of the active scene.
   Object* CreateObject(std::string name, Object* parent = nullptr);
@@ -48,7 +51,8 @@ class Runtime {
   void Destroy(Object* object);
   void Destroy(Component* component);  // completed at the end of the frame
   // Removes a component at once: disable and destroying hooks run now, and every reference
-  // to it reads as empty when this returns.
+  // to it reads as empty when this returns. Its memory goes at the end of the frame, so a
+  // component may remove itself from one of its own hooks.
   void RemoveComponentNow(Component* component);
   // Moves a root object (or the root of the given object) out of its scene, so that scene
   // loads in single mode leave it alone.
@@ -61,8 +65,9 @@ class Runtime {
   Object* Spawn(const Blueprint& blueprint, Object* parent);
   Object* Spawn(std::string_view templatePath, Object* parent);
   // Loads a scene in single mode: every root not kept across scene loads is destroyed. Inside a
-  // frame the switch happens at the frame's end; outside a frame at once. False (and an error
-  // logged) when there is no such scene.
+  // frame (or a hook) the switch happens at the frame's end; outside a frame at once. False (and
+  // an error logged) when there is no such scene, or, outside a frame, when it cannot be built;
+  // the current scene then stays.
   bool LoadScene(std::string_view name);
   // Starts loading in the background; the scene activates at the end of the first frame in
   // which it is loaded and released. Returns nullptr (error logged) when there is no such scene.
@@ -142,7 +147,7 @@ class Runtime {
   void RunTimedCalls();
   void EndOfFrame();
   void CompleteDestroy(Object& object);
-  void ActivateScene(const Blueprint& blueprint, const std::string& name);
+  bool ActivateScene(const Blueprint& blueprint, const std::string& name);  // false: not built
   void DestroyAll();
 
   RuntimeOptions options_;

@@ -25,6 +25,10 @@ float EaseValue(Ease ease, float t) {
   return t;
 }
 
+uint64_t Tweens::MadeInFrame() const {
+  return std::max(clock_.frameCount, frameOfNew_);
+}
+
 TweenId Tweens::ScaleTo(Object& target, Vec3 to, double duration, TweenOptions options) {
   KillScaleOf(target);
   TweenId id = nextId_++;
@@ -37,7 +41,7 @@ TweenId Tweens::ScaleTo(Object& target, Vec3 to, double duration, TweenOptions o
                    to,
                    duration,
                    0,
-                   clock_.frameCount,
+                   MadeInFrame(),
                    std::move(options),
                    false});
   return id;
@@ -57,7 +61,7 @@ TweenId Tweens::FloatTo(const Tracked& owner, std::function<float()> get,
                    {to, 0, 0},
                    duration,
                    0,
-                   clock_.frameCount,
+                   MadeInFrame(),
                    std::move(options),
                    false});
   return id;

@@ -49,6 +49,9 @@ class Tweens {
   // next one, so its start value is seen for one frame. Targets that are gone are dropped
   // without their callbacks.
   void Step(const FrameTime& time);
+  // Called by the runtime when a frame has ended: a tween made between frames (input
+  // handling) belongs to the next frame, so it too is seen at its start value for one frame.
+  void FrameEnded() { frameOfNew_ = clock_.frameCount + 1; }
 
  private:
   struct Tween {
@@ -64,8 +67,10 @@ class Tweens {
     bool dead;
   };
   void Apply(Tween& t, float k, bool finished);
+  uint64_t MadeInFrame() const;
   std::vector<Tween> list_;
   const FrameTime& clock_;
+  uint64_t frameOfNew_ = 1;  // the frame that a tween made between frames belongs to
   TweenId nextId_ = 1;
 };
 

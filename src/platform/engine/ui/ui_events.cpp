@@ -74,6 +74,8 @@ void UiEvents::PointerUp(Vec2 point) {
 }
 
 bool UiEvents::Click(Object& target) {
+  // An inactive target's handlers are disabled; routing on would click an ancestor instead.
+  if (!target.ActiveInHierarchy()) return false;
   Object* h = HandlerOf(&target);
   if (!h) return false;
   UiPlacement p;

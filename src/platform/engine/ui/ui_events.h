@@ -26,7 +26,7 @@ class UiEvents {
   void PointerDown(Vec2 point);
   void PointerUp(Vec2 point);
   // Down, up and click sent straight to the object's handler (the automation driver's click).
-  // False when neither it nor an ancestor answers pointer events.
+  // False when it is not active, or neither it nor an ancestor answers pointer events.
   bool Click(Object& target);
   bool PointerOverUi(Vec2 point) const { return HitTest(point) != nullptr; }
 
