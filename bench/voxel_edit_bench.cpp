@@ -1,0 +1,58 @@
+// Removing one voxel through the removal routine, light and remeshing included.
+#include <benchmark/benchmark.h>
+
+#include "platform/voxel/chunk_streamer.h"
+#include "platform/voxel/voxel_removal.h"
+#include "voxel_bench_world.h"
+
+namespace voxel::bench {
+namespace {
+
+void RemoveSurfaceVoxels(benchmark::State& state, bool nearTorch) {
+  auto world = TerrainWorld();
+  ChunkStreamer streamer(*world, 4);
+  const engine::Vec3d spawn = Spawn();
+  while (!streamer.Update(spawn, {.milliseconds = 1e9, .maxChunks = SIZE_MAX}).complete) {
+  }
+  PerlinTerrain terrain(*TerrainTypes::From(Catalogue(), nullptr));
+  const VoxelTypeId torch = *Catalogue().IdOf("torch");
+  // Columns across a 32 x 32 area, so edits fall on chunk borders as often as they do in play.
+  std::vector<VoxelPos> targets;
+  for (int z = -16; z < 16; z += 3) {
+    for (int x = -16; x < 16; x += 3) {
+      VoxelPos p{x, terrain.SurfaceHeight(kSeed, x, z), z};
+      while (!world->VoxelAt(p).HasContent() || world->VoxelAt(p).IsLiquid())
+        --p.y;
+      while (world->VoxelAt({p.x, p.y + 1, p.z}).HasContent() &&
+             !world->VoxelAt({p.x, p.y + 1, p.z}).IsLiquid())
+        ++p.y;  // the top of a tree or the ground
+      targets.push_back(p);
+      if (nearTorch) world->PlaceVoxel({p.x + 1, p.y + 1, p.z}, torch);
+    }
+  }
+  world->FlushRemesh(SIZE_MAX);
+  size_t i = 0;
+  for (auto _ : state) {
+    const VoxelPos p = targets[i++ % targets.size()];
+    state.PauseTiming();
+    const Voxel v = world->VoxelAt(p);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(RemoveVoxel(*world, p));
+    state.PauseTiming();
+    world->waterFront().clear();
+    world->PlaceVoxel(p, v.type);  // put it back for the next round
+    state.ResumeTiming();
+  }
+}
+
+void BM_RemoveVoxel(benchmark::State& state) {
+  RemoveSurfaceVoxels(state, false);
+}
+void BM_RemoveVoxelNextToTorch(benchmark::State& state) {
+  RemoveSurfaceVoxels(state, true);
+}
+BENCHMARK(BM_RemoveVoxel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RemoveVoxelNextToTorch)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace voxel::bench

@@ -1,0 +1,85 @@
+// Meshing one chunk: generated terrain, and the worst case of a checkerboard.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "platform/voxel/chunk_mesher.h"
+#include "platform/voxel/chunk_streamer.h"
+#include "voxel_bench_world.h"
+
+namespace voxel::bench {
+namespace {
+
+MeshInput InputFor(const World& w, const Chunk& c, const MeshPalette& palette) {
+  MeshInput in{&c, {}, &palette};
+  for (int f = 0; f < kFaceCount; ++f)
+    in.neighbours[f] = w.FindChunk(c.position() + kChunkStep[f]);
+  return in;
+}
+
+// Meshes each generated chunk in turn, timing every build, and reports the median.
+void MeshTerrain(benchmark::State& state, bool surfaceOnly) {
+  auto world = TerrainWorld();
+  ChunkStreamer streamer(*world, 7, 1000);
+  while (!streamer.Update(Spawn(), {.milliseconds = 1e9, .maxChunks = SIZE_MAX}).complete) {
+  }
+  const MeshPalette palette = MeshPalette::From(Catalogue());
+  std::vector<const Chunk*> chunks;
+  world->chunks().ForEach([&](const Chunk& c) {
+    if (c.rendered && (!surfaceOnly || !c.IsUniform())) chunks.push_back(&c);
+  });
+  ChunkMesher mesher;
+  ChunkMesh mesh;
+  std::vector<double> samples;
+  size_t i = 0, quads = 0;
+  for (auto _ : state) {
+    const Chunk& c = *chunks[i++ % chunks.size()];
+    const auto t0 = std::chrono::steady_clock::now();
+    mesher.Build(InputFor(*world, c, palette), mesh);
+    const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(mesh.vertices.data());
+    quads += mesh.QuadCount();
+    samples.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+  }
+  std::sort(samples.begin(), samples.end());
+  state.counters["chunks"] = double(chunks.size());
+  state.counters["median_us"] = samples[samples.size() / 2];
+  state.counters["p90_us"] = samples[samples.size() * 9 / 10];
+  state.counters["max_us"] = samples.back();
+  state.counters["quads_per_chunk"] = double(quads) / double(samples.size());
+}
+
+void BM_MeshGeneratedChunk(benchmark::State& state) {
+  MeshTerrain(state, false);
+}
+void BM_MeshGeneratedMixedChunk(benchmark::State& state) {
+  MeshTerrain(state, true);
+}
+BENCHMARK(BM_MeshGeneratedChunk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeshGeneratedMixedChunk)->Unit(benchmark::kMicrosecond);
+
+void BM_MeshCheckerboard(benchmark::State& state) {
+  const MeshPalette palette = MeshPalette::From(Catalogue());
+  Chunk chunk({0, 0, 0});
+  Voxel stone = Catalogue().MakeVoxel(*Catalogue().IdOf("stone"));
+  for (int i = 0; i < kChunkVolume; ++i) {
+    if ((IndexX(i) + IndexY(i) + IndexZ(i)) % 2 == 0) chunk.Set(i, stone);
+  }
+  ChunkMesher mesher;
+  ChunkMesh mesh;
+  for (auto _ : state) {
+    mesher.Build({&chunk, {}, &palette}, mesh);
+    benchmark::DoNotOptimize(mesh.vertices.data());
+  }
+  state.counters["quads"] = double(mesh.QuadCount());
+  state.counters["mesh_KiB"] =
+      double(mesh.vertices.size() * sizeof(MeshVertex) + mesh.indices.size() * 4) / 1024.0;
+}
+BENCHMARK(BM_MeshCheckerboard)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace voxel::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,22 @@
+// What the mesher needs per voxel type, taken from the catalogue once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/voxel/voxel_catalogue.h"
+
+namespace voxel {
+
+struct MeshPalette {
+  struct Entry {
+    Color32 color;
+    uint32_t packed = 0;  // the colour's four bytes as one word
+    uint16_t tileTop = 0xFFFF, tileSide = 0xFFFF, tileBottom = 0xFFFF;
+  };
+  std::array<Entry, 256> types{};
+
+  static MeshPalette From(const VoxelCatalogue& catalogue);
+};
+
+}  // namespace voxel

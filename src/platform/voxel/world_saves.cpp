@@ -1,0 +1,340 @@
+#include "platform/voxel/world_saves.h"
+
+#include <zstd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <fstream>
+#include <tuple>
+#include <unordered_set>
+
+#include "platform/engine/log.h"
+#include "platform/voxel/atomic_file.h"
+#include "platform/voxel/crc32.h"
+#include "platform/voxel/save_name.h"
+
+namespace voxel {
+
+namespace {
+
+constexpr char kMagic[8] = {'Q', 'R', 'M', 'W', 'O', 'R', 'L', 'D'};
+constexpr size_t kHeaderSize = 40;
+constexpr uint64_t kMaxPayload = uint64_t{1} << 32;  // far beyond any real world
+constexpr uint8_t kUniform = 0, kArray = 1;
+constexpr int kZstdLevel = 3;
+
+class Out {
+ public:
+  void U8(uint8_t v) { bytes.push_back(v); }
+  void U16(uint16_t v) { Raw(&v, 2); }
+  void U32(uint32_t v) { Raw(&v, 4); }
+  void U64(uint64_t v) { Raw(&v, 8); }
+  void I32(int32_t v) { Raw(&v, 4); }
+  void Raw(const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    bytes.insert(bytes.end(), b, b + n);
+  }
+  std::vector<uint8_t> bytes;
+};
+
+// Bounds-checked reads; the first short read marks the whole input as bad.
+class In {
+ public:
+  In(const uint8_t* p, size_t n) : p_(p), end_(p + n) {}
+  bool ok() const { return ok_; }
+  bool AtEnd() const { return p_ == end_; }
+  uint8_t U8() { return Get<uint8_t>(); }
+  uint16_t U16() { return Get<uint16_t>(); }
+  uint32_t U32() { return Get<uint32_t>(); }
+  uint64_t U64() { return Get<uint64_t>(); }
+  int32_t I32() { return Get<int32_t>(); }
+  const uint8_t* Take(size_t n) {
+    if (!ok_ || static_cast<size_t>(end_ - p_) < n) {
+      ok_ = false;
+      return nullptr;
+    }
+    const uint8_t* at = p_;
+    p_ += n;
+    return at;
+  }
+
+ private:
+  template <class T>
+  T Get() {
+    T v{};
+    if (const uint8_t* at = Take(sizeof(T))) std::memcpy(&v, at, sizeof(T));
+    return v;
+  }
+  const uint8_t* p_;
+  const uint8_t* end_;
+  bool ok_ = true;
+};
+
+static_assert(std::endian::native == std::endian::little, "saves are written little-endian");
+
+SaveResult Refuse(std::string message) {
+  engine::Log::Error(message);
+  return {false, std::move(message)};
+}
+
+std::vector<uint8_t> EncodePayload(const World& world) {
+  Out out;
+  out.U64(world.seed());
+  const VoxelCatalogue& cat = world.catalogue();
+  out.U32(static_cast<uint32_t>(cat.Size()));
+  for (const VoxelType& t : cat.Types()) {
+    out.U8(static_cast<uint8_t>(t.name.size()));
+    out.Raw(t.name.data(), std::min<size_t>(t.name.size(), 255));
+  }
+  std::vector<const Chunk*> modified;
+  world.chunks().ForEach([&](const Chunk& c) {
+    if (c.modified) modified.push_back(&c);
+  });
+  // A stable order makes equal worlds give equal files.
+  std::sort(modified.begin(), modified.end(), [](const Chunk* a, const Chunk* b) {
+    const ChunkPos p = a->position(), q = b->position();
+    return std::tie(p.x, p.y, p.z) < std::tie(q.x, q.y, q.z);
+  });
+  out.U32(static_cast<uint32_t>(modified.size()));
+  uint8_t plane[kChunkVolume];
+  for (const Chunk* c : modified) {
+    out.I32(c->position().x);
+    out.I32(c->position().y);
+    out.I32(c->position().z);
+    out.U8(c->aboveSurface ? 1 : 0);
+    if (c->IsUniform()) {
+      out.U8(kUniform);
+      const Voxel u = c->UniformValue();
+      out.Raw(&u, sizeof(u));
+    } else {
+      out.U8(kArray);
+      const Voxel* v = c->Data();
+      for (int field = 0; field < 4; ++field) {
+        for (int i = 0; i < kChunkVolume; ++i) {
+          plane[i] = reinterpret_cast<const uint8_t*>(&v[i])[field];
+        }
+        out.Raw(plane, sizeof(plane));
+      }
+    }
+    out.U16(static_cast<uint16_t>(c->Tints().size()));
+    for (const TintEntry& t : c->Tints()) {
+      out.U16(t.index);
+      out.Raw(&t.color, sizeof(t.color));
+    }
+  }
+  return std::move(out.bytes);
+}
+
+void PutU32(uint8_t* at, uint32_t v) {
+  std::memcpy(at, &v, 4);
+}
+void PutU64(uint8_t* at, uint64_t v) {
+  std::memcpy(at, &v, 8);
+}
+uint32_t GetU32(const uint8_t* at) {
+  uint32_t v;
+  std::memcpy(&v, at, 4);
+  return v;
+}
+uint64_t GetU64(const uint8_t* at) {
+  uint64_t v;
+  std::memcpy(&v, at, 8);
+  return v;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeWorld(const World& world) {
+  const std::vector<uint8_t> raw = EncodePayload(world);
+  std::vector<uint8_t> file(kHeaderSize + ZSTD_compressBound(raw.size()));
+  ZSTD_CCtx* cctx = ZSTD_createCCtx();
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, kZstdLevel);
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
+  const size_t packed = ZSTD_compress2(cctx, file.data() + kHeaderSize, file.size() - kHeaderSize,
+                                       raw.data(), raw.size());
+  ZSTD_freeCCtx(cctx);
+  if (ZSTD_isError(packed)) {
+    engine::Log::Error(std::string("world save: compression failed: ") + ZSTD_getErrorName(packed));
+    return {};
+  }
+  file.resize(kHeaderSize + packed);
+  uint8_t* h = file.data();
+  std::memcpy(h, kMagic, 8);
+  PutU32(h + 8, kSaveFormatVersion);
+  PutU32(h + 12, 0);
+  PutU64(h + 16, raw.size());
+  PutU64(h + 24, packed);
+  PutU32(h + 32, Crc32(file.data() + kHeaderSize, packed));
+  PutU32(h + 36, Crc32(h, 36));
+  return file;
+}
+
+SaveResult DecodeWorld(const uint8_t* data, size_t size, const VoxelCatalogue& catalogue,
+                       SavedWorld& out) {
+  out = {};
+  if (size < 8 || std::memcmp(data, kMagic, 8) != 0) {
+    return Refuse("not a Quarrimo world save (unknown file signature)");
+  }
+  if (size < kHeaderSize) return Refuse("world save is truncated (incomplete header)");
+  if (Crc32(data, 36) != GetU32(data + 36)) return Refuse("world save header is damaged");
+  const uint32_t version = GetU32(data + 8);
+  if (version != kSaveFormatVersion) {
+    return Refuse("world save has format version " + std::to_string(version) +
+                  ", this build reads version " + std::to_string(kSaveFormatVersion));
+  }
+  const uint64_t rawSize = GetU64(data + 16), packed = GetU64(data + 24);
+  if (rawSize > kMaxPayload || packed > kMaxPayload) {
+    return Refuse("world save is damaged (impossible sizes)");
+  }
+  if (size - kHeaderSize < packed) return Refuse("world save is truncated");
+  if (size - kHeaderSize > packed) return Refuse("world save is damaged (trailing bytes)");
+  const uint8_t* body = data + kHeaderSize;
+  if (Crc32(body, packed) != GetU32(data + 32)) {
+    return Refuse("world save is damaged (checksum mismatch)");
+  }
+  if (ZSTD_getFrameContentSize(body, packed) != rawSize) {
+    return Refuse("world save is damaged (size mismatch)");
+  }
+  std::vector<uint8_t> raw(rawSize);
+  const size_t got = ZSTD_decompress(raw.data(), raw.size(), body, packed);
+  if (ZSTD_isError(got) || got != rawSize) {
+    return Refuse(std::string("world save is damaged (") +
+                  (ZSTD_isError(got) ? ZSTD_getErrorName(got) : "short payload") + ")");
+  }
+
+  In in(raw.data(), raw.size());
+  SavedWorld staged;
+  staged.seed = in.U64();
+  const uint32_t paletteSize = in.U32();
+  if (!in.ok() || paletteSize == 0 || paletteSize > 256) {
+    return Refuse("world save is damaged (voxel type table)");
+  }
+  std::vector<VoxelTypeId> remap(paletteSize);
+  for (uint32_t i = 0; i < paletteSize; ++i) {
+    const uint8_t len = in.U8();
+    const uint8_t* name = in.Take(len);
+    if (!in.ok()) return Refuse("world save is damaged (voxel type table)");
+    const std::string_view n(reinterpret_cast<const char*>(name), len);
+    const std::optional<VoxelTypeId> id = catalogue.IdOf(n);
+    if (!id || (i == 0) != (*id == kAir)) {
+      return Refuse("world save uses voxel type \"" + std::string(n) +
+                    "\", which the catalogue does not define");
+    }
+    remap[i] = *id;
+  }
+  // Type, content and opacity follow today's catalogue; light and water come from the file.
+  Voxel made[256];
+  bool known[256] = {};
+  for (uint32_t i = 0; i < paletteSize; ++i) {
+    made[i] = catalogue.MakeVoxel(remap[i]);
+    known[i] = true;
+  }
+  auto fix = [&](Voxel& v) {
+    if (!known[v.type]) return false;
+    const Voxel m = made[v.type];
+    v.type = m.type;
+    v.flags = m.flags;
+    return true;
+  };
+  const uint32_t count = in.U32();
+  std::unordered_set<ChunkPos, ChunkPosHash> seen;
+  uint8_t planes[4][kChunkVolume];
+  for (uint32_t n = 0; n < count && in.ok(); ++n) {
+    const ChunkPos pos{in.I32(), in.I32(), in.I32()};
+    const uint8_t flags = in.U8();
+    const uint8_t storage = in.U8();
+    if (!in.ok() || !seen.insert(pos).second || flags > 1 || storage > kArray) {
+      return Refuse("world save is damaged (chunk " + std::to_string(n) + ")");
+    }
+    auto chunk = std::make_unique<Chunk>(pos);
+    chunk->aboveSurface = flags & 1;
+    chunk->populated = true;
+    chunk->modified = true;
+    if (storage == kUniform) {
+      Voxel u;
+      if (const uint8_t* p = in.Take(sizeof(u))) std::memcpy(&u, p, sizeof(u));
+      if (!in.ok() || !fix(u)) return Refuse("world save is damaged (chunk voxels)");
+      chunk->Fill(u);
+    } else {
+      for (auto& plane : planes) {
+        const uint8_t* p = in.Take(kChunkVolume);
+        if (!p) return Refuse("world save is damaged (chunk voxels)");
+        std::memcpy(plane, p, kChunkVolume);
+      }
+      Voxel* cells = chunk->MutableData();
+      bool ok = true;
+      for (int i = 0; i < kChunkVolume; ++i) {
+        const uint8_t t = planes[0][i];
+        ok &= known[t];
+        cells[i] = {made[t].type, planes[1][i], planes[2][i], made[t].flags};
+      }
+      if (!ok) return Refuse("world save is damaged (chunk voxels)");
+    }
+    const uint16_t tints = in.U16();
+    for (uint16_t t = 0; t < tints && in.ok(); ++t) {
+      const uint16_t index = in.U16();
+      Color32 color;
+      if (const uint8_t* p = in.Take(sizeof(color))) std::memcpy(&color, p, sizeof(color));
+      if (!in.ok() || index >= kChunkVolume) return Refuse("world save is damaged (tints)");
+      chunk->SetTint(index, color);
+    }
+    staged.chunks.push_back(std::move(chunk));
+  }
+  if (!in.ok() || !in.AtEnd()) return Refuse("world save is damaged (payload layout)");
+  out = std::move(staged);
+  return {true, {}};
+}
+
+void ApplySavedWorld(World& world, SavedWorld&& saved) {
+  world.Reset(saved.seed);
+  for (std::unique_ptr<Chunk>& c : saved.chunks)
+    world.AdoptChunk(std::move(c), false);
+  saved.chunks.clear();
+}
+
+std::filesystem::path WorldSaves::PathOf(std::string_view name) const {
+  return folder_ / (std::string(name) + kSaveExtension);
+}
+
+SaveResult WorldSaves::Save(const World& world, std::string_view name) {
+  if (!IsValidSaveName(name)) {
+    return Refuse("save name refused: use 1 to 64 letters, digits, '-' or '_'");
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(folder_, ec);
+  if (ec)
+    return Refuse("cannot create the worlds folder " + folder_.string() + ": " + ec.message());
+  const std::vector<uint8_t> bytes = EncodeWorld(world);
+  if (bytes.empty()) return Refuse("world save failed: the world could not be encoded");
+  std::string error;
+  if (!WriteFileAtomically(PathOf(name), bytes.data(), bytes.size(), &error)) {
+    return Refuse("world save failed, the previous save is kept: " + error);
+  }
+  return {true, {}};
+}
+
+SaveResult WorldSaves::Load(World& world, std::string_view name) {
+  if (!IsValidSaveName(name)) {
+    return Refuse("save name refused: use 1 to 64 letters, digits, '-' or '_'");
+  }
+  if (loadStarting) loadStarting(name);
+  const std::filesystem::path path = PathOf(name);
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return Refuse("no saved world " + path.string() + ": " + ec.message());
+  if (size > kMaxPayload) return Refuse("saved world " + path.string() + " is too large");
+  std::vector<uint8_t> bytes(size);
+  std::ifstream file(path, std::ios::binary);
+  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+  if (!file || static_cast<uintmax_t>(file.gcount()) != size) {
+    return Refuse("cannot read saved world " + path.string());
+  }
+  SavedWorld saved;
+  SaveResult r = DecodeWorld(bytes.data(), bytes.size(), world.catalogue(), saved);
+  if (!r) return {false, path.filename().string() + ": " + r.error};
+  ApplySavedWorld(world, std::move(saved));
+  return r;
+}
+
+}  // namespace voxel

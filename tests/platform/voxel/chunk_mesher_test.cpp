@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "platform/voxel/chunk_mesher.h"
+#include "voxel_fixture.h"
+
+namespace voxel {
+namespace {
+
+using test::Type;
+
+struct MeshFixture : ::testing::Test {
+  MeshPalette palette = MeshPalette::From(test::TestCatalogue());
+  ChunkMesher mesher;
+  Chunk chunk{{0, 0, 0}};
+
+  void Put(int x, int y, int z, const char* type) {
+    Voxel v = test::TestCatalogue().MakeVoxel(Type(type));
+    v.SetSun(15);
+    chunk.Set(VoxelIndex(x, y, z), v);
+  }
+  ChunkMesh Build(std::array<const Chunk*, kFaceCount> neighbours = {}) {
+    ChunkMesh mesh;
+    mesher.Build({&chunk, neighbours, &palette}, mesh);
+    return mesh;
+  }
+};
+
+engine::Vec3 Corner(const MeshVertex& v) {
+  return {float(v.x), float(v.y), float(v.z)};
+}
+
+TEST_F(MeshFixture, LoneCubeHasSixQuadsFacingOutward) {
+  Put(4, 5, 6, "stone");
+  const ChunkMesh m = Build();
+  ASSERT_EQ(m.QuadCount(), 6u);
+  EXPECT_EQ(m.vertices.size(), 24u);
+  EXPECT_EQ(m.indices.size(), 36u);
+  const engine::Vec3 centre{4.5f, 5.5f, 6.5f};
+  bool seen[kFaceCount] = {};
+  for (size_t t = 0; t < m.indices.size(); t += 3) {
+    const MeshVertex& a = m.vertices[m.indices[t]];
+    const engine::Vec3 n = (Corner(m.vertices[m.indices[t + 1]]) - Corner(a))
+                               .Cross(Corner(m.vertices[m.indices[t + 2]]) - Corner(a));
+    const engine::Vec3 step{float(kFaceStep[a.face].x), float(kFaceStep[a.face].y),
+                            float(kFaceStep[a.face].z)};
+    EXPECT_GT(n.Dot(step), 0.0f) << "face " << int(a.face) << " winds the wrong way";
+    EXPECT_GT((Corner(a) - centre).Dot(step), 0.0f) << "face " << int(a.face) << " misplaced";
+    seen[a.face] = true;
+  }
+  for (bool s : seen)
+    EXPECT_TRUE(s);
+}
+
+TEST_F(MeshFixture, BuffersAreExactlyTheCountedSizeForTheCheckerboard) {
+  for (int i = 0; i < kChunkVolume; ++i) {
+    if ((IndexX(i) + IndexY(i) + IndexZ(i)) % 2 == 0) Put(IndexX(i), IndexY(i), IndexZ(i), "stone");
+  }
+  const ChunkMesh m = Build();
+  EXPECT_EQ(m.QuadCount(), 2048u * 6u);
+  EXPECT_EQ(m.vertices.size(), 2048u * 24u);
+  EXPECT_EQ(m.indices.size(), 2048u * 36u);
+  EXPECT_EQ(m.vertices.capacity(), m.vertices.size());
+}
+
+TEST_F(MeshFixture, EqualNeighbouringFacesMergeIntoOneQuad) {
+  for (int z = 0; z < 16; ++z)
+    for (int x = 0; x < 16; ++x)
+      Put(x, 0, z, "stone");
+  EXPECT_EQ(Build().QuadCount(), 6u);  // a slab: one quad per side
+  mesher.mergeFaces = false;
+  EXPECT_EQ(Build().QuadCount(), 256u * 2 + 16u * 4);
+  mesher.mergeFaces = true;
+  chunk.SetTint(VoxelIndex(5, 0, 5), {255, 0, 0, 255});  // a differing face splits the top
+  EXPECT_GT(Build().QuadCount(), 6u);
+}
+
+TEST_F(MeshFixture, NoFacesBetweenCellsOfOneSeeThroughType) {
+  Put(1, 1, 1, "water");
+  Put(2, 1, 1, "water");
+  EXPECT_EQ(Build().QuadCount(), 6u);  // merged: top, bottom, 2 ends, 2 long sides
+  mesher.mergeFaces = false;
+  EXPECT_EQ(Build().QuadCount(), 10u);
+  Put(2, 1, 1, "glass");  // different types do show their shared faces
+  EXPECT_EQ(Build().QuadCount(), 12u);
+}
+
+TEST_F(MeshFixture, SeeThroughCullingHoldsAcrossBordersAndForManyTypes) {
+  mesher.mergeFaces = false;
+  const char* types[] = {"water", "leaves", "glass", "ice", "frosted"};  // more than fit masks
+  for (int k = 0; k < 5; ++k) {
+    Put(k * 3, 1, 1, types[k]);
+    Put(k * 3 + 1, 1, 1, types[k]);
+  }
+  EXPECT_EQ(Build().QuadCount(), 5u * 10u);
+
+  chunk.Fill({});
+  Put(15, 1, 1, "water");
+  Chunk east({1, 0, 0});
+  east.Set(VoxelIndex(0, 1, 1), test::TestCatalogue().MakeVoxel(Type("water")));
+  EXPECT_EQ(Build({&east}).QuadCount(), 5u);  // no face towards the water next door
+}
+
+TEST_F(MeshFixture, BorderFacesAreCulledByTheNeighbourChunk) {
+  chunk.Fill(test::TestCatalogue().MakeVoxel(Type("stone")));
+  const Chunk solid({1, 0, 0}, test::TestCatalogue().MakeVoxel(Type("stone")));
+  std::array<const Chunk*, kFaceCount> all;
+  all.fill(&solid);
+  EXPECT_EQ(Build(all).QuadCount(), 0u);  // closed in on every side
+  all[kPosY] = nullptr;                   // open sky above
+  const ChunkMesh m = Build(all);
+  ASSERT_EQ(m.QuadCount(), 1u);
+  EXPECT_EQ(m.vertices[0].face, kPosY);
+
+  // Mixed neighbours: one open cell in each touching border shows exactly one face there.
+  all[kPosY] = &solid;
+  Chunk below({0, -1, 0}, solid.UniformValue()), west({-1, 0, 0}, solid.UniformValue());
+  below.Set(VoxelIndex(3, 15, 4), Voxel{});
+  west.Set(VoxelIndex(15, 6, 7), Voxel{});
+  all[kNegY] = &below;
+  all[kNegX] = &west;
+  const ChunkMesh holes = Build(all);
+  ASSERT_EQ(holes.QuadCount(), 2u);
+  for (const MeshVertex& v : holes.vertices) {
+    if (v.face == kNegY) {
+      EXPECT_EQ(v.y, 0);
+      EXPECT_TRUE(v.x == 3 || v.x == 4);
+      EXPECT_TRUE(v.z == 4 || v.z == 5);
+    } else {
+      EXPECT_EQ(v.face, kNegX);
+      EXPECT_EQ(v.x, 0);
+      EXPECT_TRUE(v.y == 6 || v.y == 7);
+      EXPECT_TRUE(v.z == 7 || v.z == 8);
+    }
+  }
+}
+
+TEST_F(MeshFixture, FacesCarryTheFrontCellsLightColourAndTile) {
+  Put(3, 3, 3, "block");
+  chunk.SetTint(VoxelIndex(3, 3, 3), {255, 0, 0, 255});
+  Voxel lit = chunk.Get(3, 4, 3);
+  lit.SetSun(9);
+  lit.SetTorch(4);
+  chunk.Set(VoxelIndex(3, 4, 3), lit);
+  const ChunkMesh m = Build();
+  for (const MeshVertex& v : m.vertices) {
+    EXPECT_EQ(v.color, (Color32{242, 0, 0, 255}));
+    EXPECT_EQ(v.tile, kUntextured);
+    if (v.face == kPosY) {
+      EXPECT_EQ(v.light, (9 << 4) | 4);
+    }
+  }
+}
+
+TEST_F(MeshFixture, TranslucentQuadsFollowOpaqueOnesAndVersionsGrow) {
+  Put(1, 1, 1, "glass");
+  Put(5, 5, 5, "stone");
+  ChunkMesh m;
+  mesher.Build({&chunk, {}, &palette}, m);
+  EXPECT_EQ(m.version, 1u);
+  EXPECT_EQ(m.opaqueIndexCount, 36u);
+  ASSERT_EQ(m.indices.size(), 72u);
+  EXPECT_EQ(m.vertices[m.indices[0]].color.a, 255);
+  EXPECT_LT(m.vertices[m.indices[36]].color.a, 255);
+  mesher.Build({&chunk, {}, &palette}, m);
+  EXPECT_EQ(m.version, 2u);
+}
+
+TEST_F(MeshFixture, EmptyAndModelOnlyChunksHaveNoMesh) {
+  EXPECT_EQ(Build().QuadCount(), 0u);
+  Put(2, 2, 2, "torch");  // drawn by the runtime from its model, not as a cube
+  EXPECT_EQ(Build().QuadCount(), 0u);
+}
+
+}  // namespace
+}  // namespace voxel

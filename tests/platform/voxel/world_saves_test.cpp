@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "platform/voxel/crc32.h"
+#include "platform/voxel/save_name.h"
+#include "platform/voxel/voxel_removal.h"
+#include "platform/voxel/world_saves.h"
+#include "voxel_fixture.h"
+
+namespace voxel {
+namespace {
+
+using test::Type;
+
+struct SaveFixture : ::testing::Test {
+  std::filesystem::path folder;
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() /
+             ("qrm-saves-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  std::vector<uint8_t> ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  void WriteFile(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  // A world with edits of every kind, over several chunks, one of them uniform.
+  std::unique_ptr<World> EditedWorld() {
+    auto w =
+        std::make_unique<World>(test::TestCatalogue(), std::make_unique<test::FlatGenerator>(), 42);
+    w->PlaceVoxel({1, 0, 1}, Type("block"), Color32{10, 20, 30, 255});
+    w->PlaceVoxel({2, 0, 1}, Type("torch"));
+    w->PlaceVoxel({-20, 3, 40}, Type("water"));
+    w->GetChunk({0, -1, 0});
+    RemoveVoxel(*w, {5, -1, 5});
+    w->PlaceVoxel({100, 0, 100}, Type("stone"));
+    Chunk& uniform = *w->FindChunk(ChunkOf({100, 0, 100}));
+    uniform.Fill(test::TestCatalogue().MakeVoxel(Type("dirt")));
+    return w;
+  }
+  // Where the world starts when a load fails: one edit that must survive the refusal.
+  std::unique_ptr<World> Bystander() {
+    auto w = test::FlatWorld();
+    w->PlaceVoxel({7, 7, 7}, Type("glass"));
+    return w;
+  }
+  void ExpectBystanderIntact(const World& w) {
+    EXPECT_EQ(w.VoxelAt({7, 7, 7}).type, Type("glass"));
+    EXPECT_EQ(w.chunks().Size(), 1u);
+  }
+};
+
+TEST_F(SaveFixture, ModifiedChunksRoundTripExactly) {
+  auto original = EditedWorld();
+  original->GetChunk({9, 9, 9});  // generated, never edited: not saved
+  WorldSaves saves(folder);
+  ASSERT_TRUE(saves.Save(*original, "sampleWorld"));
+
+  auto loaded =
+      std::make_unique<World>(test::TestCatalogue(), std::make_unique<test::FlatGenerator>(), 7);
+  std::string started;
+  saves.loadStarting = [&](std::string_view name) { started = name; };
+  const SaveResult r = saves.Load(*loaded, "sampleWorld");
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(started, "sampleWorld");
+  EXPECT_EQ(loaded->seed(), 42u);
+
+  size_t modified = 0;
+  original->chunks().ForEach([&](const Chunk& c) {
+    if (!c.modified) {
+      EXPECT_EQ(loaded->FindChunk(c.position()), nullptr);
+      return;
+    }
+    ++modified;
+    const Chunk* l = loaded->FindChunk(c.position());
+    ASSERT_NE(l, nullptr);
+    EXPECT_TRUE(l->modified);
+    EXPECT_EQ(l->aboveSurface, c.aboveSurface);
+    EXPECT_EQ(l->IsUniform(), c.IsUniform());
+    for (int i = 0; i < kChunkVolume; ++i) {
+      ASSERT_EQ(l->Get(i), c.Get(i)) << "cell " << i;
+      ASSERT_EQ(l->TintAt(i), c.TintAt(i)) << "cell " << i;
+    }
+  });
+  EXPECT_EQ(modified, 4u);
+  EXPECT_EQ(loaded->chunks().Size(), modified);
+  EXPECT_EQ(EncodeWorld(*loaded), EncodeWorld(*original));  // saving again gives the same file
+}
+
+TEST_F(SaveFixture, DamagedTruncatedAndForeignFilesAreRefusedAndNothingIsLoaded) {
+  WorldSaves saves(folder);
+  ASSERT_TRUE(saves.Save(*EditedWorld(), "good"));
+  const std::vector<uint8_t> good = ReadFile(saves.PathOf("good"));
+  ASSERT_GT(good.size(), 100u);
+
+  auto flipped = [&](size_t at) {
+    std::vector<uint8_t> b = good;
+    b[at] ^= 0x5A;
+    return b;
+  };
+  auto cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + n); };
+  std::vector<uint8_t> newer = good;
+  newer[8] = 9;
+  const uint32_t crc = Crc32(newer.data(), 36);
+  std::memcpy(newer.data() + 36, &crc, 4);
+  std::vector<uint8_t> longer = good;
+  longer.push_back(0);
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* message;
+  } cases[] = {
+      {"payload byte", flipped(good.size() / 2), "damaged"},
+      {"last byte", flipped(good.size() - 1), "damaged"},
+      {"header size", flipped(20), "header is damaged"},
+      {"empty", cut(0), "not a Quarrimo world save"},
+      {"magic only", cut(8), "truncated"},
+      {"header only", cut(40), "truncated"},
+      {"one short", cut(good.size() - 1), "truncated"},
+      {"trailing", longer, "damaged"},
+      {"foreign", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0}, "not a Quarrimo"},
+      {"newer", newer, "format version 9"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(saves.PathOf("bad"), c.bytes);
+    auto w = Bystander();
+    const SaveResult r = saves.Load(*w, "bad");
+    EXPECT_FALSE(r) << c.what;
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << c.what << ": " << r.error;
+    EXPECT_NE(r.error.find("bad.qworld"), std::string::npos) << r.error;
+    ExpectBystanderIntact(*w);
+  }
+}
+
+TEST_F(SaveFixture, SaveNamingATypeTheCatalogueLacksIsRefused) {
+  WorldSaves saves(folder);
+  ASSERT_TRUE(saves.Save(*EditedWorld(), "w"));
+  std::string error;
+  auto smaller = VoxelCatalogue::Load(
+      {{"s.json", R"({"voxels": [{"name": "stone"}, {"name": "dirt"}, {"name": "block"}]})"}},
+      &error);
+  ASSERT_TRUE(smaller) << error;
+  World w(*smaller, nullptr);
+  const SaveResult r = saves.Load(w, "w");
+  EXPECT_FALSE(r);
+  EXPECT_NE(r.error.find("\"water\""), std::string::npos) << r.error;
+  EXPECT_EQ(w.chunks().Size(), 0u);
+}
+
+TEST_F(SaveFixture, MissingSaveIsRefusedClearly) {
+  WorldSaves saves(folder);
+  auto w = Bystander();
+  const SaveResult r = saves.Load(*w, "nothing");
+  EXPECT_FALSE(r);
+  EXPECT_NE(r.error.find("no saved world"), std::string::npos) << r.error;
+  ExpectBystanderIntact(*w);
+}
+
+TEST(SaveNames, OnlyLettersDigitsDashAndUnderscore) {
+  for (const char* ok : {"sampleWorld", "a", "World-2_b", "0"})
+    EXPECT_TRUE(IsValidSaveName(ok));
+  EXPECT_TRUE(IsValidSaveName(std::string(64, 'x')));
+  for (const char* bad : {"", "a b", "../etc", "a/b", "a\\b", ".", "w.qworld", "caf\xc3\xa9",
+                          "tab\t", "semi;colon"}) {
+    EXPECT_FALSE(IsValidSaveName(bad)) << bad;
+  }
+  EXPECT_FALSE(IsValidSaveName(std::string(65, 'x')));
+  EXPECT_FALSE(IsValidSaveName(std::string("nul\0byte", 8)));
+}
+
+TEST_F(SaveFixture, BadNamesNeverReachTheFileSystem) {
+  WorldSaves saves(folder);
+  auto w = Bystander();
+  for (const char* bad : {"../escape", "", "x y"}) {
+    EXPECT_FALSE(saves.Save(*w, bad)) << bad;
+    EXPECT_FALSE(saves.Load(*w, bad)) << bad;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder));  // not even the folder was made
+  ExpectBystanderIntact(*w);
+}
+
+TEST_F(SaveFixture, FailedWriteKeepsThePreviousSave) {
+  WorldSaves saves(folder);
+  auto small = test::FlatWorld();
+  small->PlaceVoxel({0, 0, 0}, Type("block"));
+  ASSERT_TRUE(saves.Save(*small, "w"));
+  const std::vector<uint8_t> before = ReadFile(saves.PathOf("w"));
+
+  // A world whose save is far larger than the file size limit set below, as on a full disk.
+  auto big = test::FlatWorld();
+  for (int i = 0; i < 64; ++i)
+    big->PlaceVoxel({i * 16, i % 7, (i * 37) % 512}, Type("torch"));
+  ASSERT_GT(EncodeWorld(*big).size(), before.size() + 4096);
+
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit tight = old;
+  tight.rlim_cur = before.size() + 1024;
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+  const SaveResult r = saves.Save(*big, "w");
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(r);
+  EXPECT_NE(r.error.find("previous save is kept"), std::string::npos) << r.error;
+  EXPECT_EQ(ReadFile(saves.PathOf("w")), before);
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    EXPECT_EQ(e.path().filename(), "w.qworld");  // no temporary left behind
+  }
+  auto w = test::FlatWorld();
+  ASSERT_TRUE(saves.Load(*w, "w"));
+  EXPECT_EQ(w->VoxelAt({0, 0, 0}).type, Type("block"));
+}
+
+}  // namespace
+}  // namespace voxel
