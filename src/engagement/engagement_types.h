@@ -1,0 +1,4 @@
+// Registers the daily engagement's component types.
+#pragma once
+
+void RegisterEngagementTypes();

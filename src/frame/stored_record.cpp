@@ -1,0 +1,58 @@
+#include "frame/stored_record.h"
+
+#include <limits>
+
+#include "platform/engine/log.h"
+#include "platform/engine/preference_store.h"
+
+namespace stored {
+
+void Save(engine::PreferenceStore& prefs, std::string_view key, const nlohmann::ordered_json& j) {
+  prefs.SetString(key, j.dump());
+}
+
+void SetAside(engine::PreferenceStore& prefs, std::string_view key, const std::string& why) {
+  std::string text = prefs.GetString(key, "");
+  std::string aside = std::string(key) + ".corrupt";
+  engine::Log::Warning("the stored \"" + std::string(key) + "\" cannot be read (" + why +
+                       "); it is kept under \"" + aside + "\" and a fresh record starts");
+  prefs.SetString(aside, text);
+  prefs.DeleteKey(key);
+}
+
+bool ReadJson(engine::PreferenceStore& prefs, std::string_view key, nlohmann::json& out) {
+  std::string text = prefs.GetString(key, "");
+  if (text.empty()) return false;
+  out = nlohmann::json::parse(text, nullptr, false);
+  if (out.is_discarded()) {
+    SetAside(prefs, key, "not valid JSON");
+    return false;
+  }
+  return true;
+}
+
+bool Field(const nlohmann::json& j, const char* name, long long& out) {
+  auto it = j.find(name);
+  if (it == j.end()) return true;
+  if (!it->is_number_integer()) return false;
+  out = it->get<long long>();
+  return true;
+}
+
+bool Field(const nlohmann::json& j, const char* name, int& out) {
+  long long v = out;
+  if (!Field(j, name, v)) return false;
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+bool Field(const nlohmann::json& j, const char* name, bool& out) {
+  auto it = j.find(name);
+  if (it == j.end()) return true;
+  if (!it->is_boolean()) return false;
+  out = it->get<bool>();
+  return true;
+}
+
+}  // namespace stored

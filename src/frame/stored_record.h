@@ -1,0 +1,47 @@
+// The one read/parse/write path for records kept in the preference store as JSON texts.
+// A stored text that is not valid JSON of the record's shape is logged, kept under the key
+// with ".corrupt" behind it, and reported as absent, so the caller starts a fresh record.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+class PreferenceStore;
+}
+
+namespace stored {
+
+// Reads the text under `key`. Returns false when it is absent or empty; when it is present
+// but `parse` rejects it (or it is not JSON), moves it to "<key>.corrupt" and returns false.
+// `parse` fills the record from the parsed JSON and returns false when the shape is wrong.
+template <class Parse>
+bool Load(engine::PreferenceStore& prefs, std::string_view key, Parse&& parse);
+
+// Writes the record's JSON compactly (no spaces, members in the order given).
+void Save(engine::PreferenceStore& prefs, std::string_view key, const nlohmann::ordered_json& j);
+
+// Internals of Load, shared by every record type.
+bool ReadJson(engine::PreferenceStore& prefs, std::string_view key, nlohmann::json& out);
+void SetAside(engine::PreferenceStore& prefs, std::string_view key, const std::string& why);
+
+template <class Parse>
+bool Load(engine::PreferenceStore& prefs, std::string_view key, Parse&& parse) {
+  nlohmann::json j;
+  if (!ReadJson(prefs, key, j)) return false;
+  if (!parse(j)) {
+    SetAside(prefs, key, "it does not have the record's shape");
+    return false;
+  }
+  return true;
+}
+
+// Field readers for `parse`: a missing member keeps the default (0 or false); a member of the
+// wrong type makes the record invalid.
+bool Field(const nlohmann::json& j, const char* name, int& out);
+bool Field(const nlohmann::json& j, const char* name, long long& out);
+bool Field(const nlohmann::json& j, const char* name, bool& out);
+
+}  // namespace stored

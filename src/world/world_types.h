@@ -1,0 +1,4 @@
+// Registers the in-world layer's component types.
+#pragma once
+
+void RegisterWorldTypes();
