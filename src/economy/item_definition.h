@@ -50,10 +50,10 @@ class ItemDefinition {
   uint8_t lightIntensity = 15;
 
   // Read only by the world engine.
-  std::string model;           // model definition placed by a Model item
-  float buildDuration = 0;     // seconds of a timed model build; 0 places at once
-  std::string itemTemplate;    // object template of the item in the world ("Items/Grenade")
-  std::string iconTemplate;    // object template of its icon
+  std::string model;         // model definition placed by a Model item
+  float buildDuration = 0;   // seconds of a timed model build; 0 places at once
+  std::string itemTemplate;  // object template of the item in the world ("Items/Grenade")
+  std::string iconTemplate;  // object template of its icon
   std::string useSound;
   PickingMode pickMode = PickingMode::PickOnApproach;
 

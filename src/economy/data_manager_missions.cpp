@@ -1,0 +1,106 @@
+// The missions of DataManager: the fixed catalogue, the stored progress and its changes.
+#include <string>
+
+#include "economy/config.h"
+#include "economy/data_manager.h"
+#include "frame/lasting.h"
+#include "frame/stored_record.h"
+#include "platform/engine/log.h"
+#include "platform/engine/preference_store.h"
+
+namespace {
+
+std::vector<Mission> Catalogue() {
+  return {
+      {0, "Collect 20 tree", 20, 100, 0},
+      {1, "Spin 10 times", 10, 10, 1},
+      {2, "Build 1 small project", 1, 200, 0},
+      {3, "Build 1 large project", 1, 500, 0},
+  };
+}
+
+bool ParseProgress(const nlohmann::json& j, std::vector<MissionSave>& out) {
+  if (!j.is_array()) return false;
+  std::vector<MissionSave> list;
+  list.reserve(j.size());
+  for (const nlohmann::json& e : j) {
+    MissionSave save;
+    if (!e.is_object() || !stored::Field(e, "id", save.id) ||
+        !stored::Field(e, "amount", save.amount) || !stored::Field(e, "status", save.status)) {
+      return false;
+    }
+    list.push_back(save);
+  }
+  out = std::move(list);
+  return true;
+}
+
+}  // namespace
+
+void DataManager::OnFirstFrame() {
+  // A duplicate manager is on its way out and must not touch the stored progress.
+  if (IsLeaving(Owner())) return;
+  EnsureData();
+}
+
+void DataManager::EnsureData() {
+  if (!dataReady_) InitData();
+}
+
+void DataManager::InitData() {
+  dataReady_ = true;
+  missions = Catalogue();
+  engine::PreferenceStore* prefs = Rt().Prefs();
+  if (!prefs) engine::Log::Error("no preference store: mission progress is not kept");
+
+  std::vector<MissionSave> stored;
+  if (prefs && stored::Load(*prefs, Config::KEY_MISSION,
+                            [&](const nlohmann::json& j) { return ParseProgress(j, stored); })) {
+    missionSaves = std::move(stored);
+    // Missions added since the list was stored start at 0; each is stored as it is added.
+    while (missionSaves.size() < missions.size()) {
+      missionSaves.push_back({static_cast<int32_t>(missionSaves.size()), 0, 0});
+      StoreMissions();
+    }
+    return;
+  }
+  missionSaves.clear();
+  for (const Mission& m : missions)
+    missionSaves.push_back({m.id, 0, 0});
+  StoreMissions();
+}
+
+MissionSave* DataManager::Progress(int32_t id) {
+  EnsureData();
+  if (id < 0 || static_cast<size_t>(id) >= missions.size() ||
+      static_cast<size_t>(id) >= missionSaves.size()) {
+    engine::Log::Warning("there is no mission at position " + std::to_string(id));
+    return nullptr;
+  }
+  return &missionSaves[static_cast<size_t>(id)];
+}
+
+void DataManager::UpdateMisison(int32_t id) {
+  MissionSave* save = Progress(id);
+  if (!save || save->status != 0) return;
+  ++save->amount;
+  if (save->amount == missions[static_cast<size_t>(id)].target) save->status = 1;
+  StoreMissions();
+}
+
+void DataManager::SaveClaimMission(int32_t id) {
+  MissionSave* save = Progress(id);
+  if (!save || save->status == 2) return;
+  save->status = 2;
+  StoreMissions();
+}
+
+void DataManager::StoreMissions() {
+  engine::PreferenceStore* prefs = Rt().Prefs();
+  if (!prefs) return;
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const MissionSave& s : missionSaves) {
+    list.push_back({{"id", s.id}, {"amount", s.amount}, {"status", s.status}});
+  }
+  stored::Save(*prefs, Config::KEY_MISSION, list);
+}

@@ -1,0 +1,95 @@
+// The item stock of DataManager: load, seed, store, and the changes that purchases and
+// consumption make.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "economy/config.h"
+#include "economy/data_manager.h"
+#include "frame/stored_record.h"
+#include "platform/engine/log.h"
+#include "platform/engine/preference_store.h"
+#include "platform/voxel/player_items.h"
+
+namespace {
+
+constexpr int32_t kFirstRunQuantity = 50;
+constexpr int32_t kFirstRunModelQuantity = 2;
+
+engine::PreferenceStore* Prefs(engine::Runtime& rt, const char* what) {
+  engine::PreferenceStore* prefs = rt.Prefs();
+  if (!prefs) engine::Log::Error(std::string("no preference store to ") + what);
+  return prefs;
+}
+
+}  // namespace
+
+void DataManager::LoadStock() {
+  engine::PreferenceStore* prefs = Prefs(Rt(), "load the item stock from");
+  if (!prefs || !prefs->HasKey(Config::KEY_ITEMS)) return;
+  ItemCounts stored;
+  if (ItemCounts::FromJson(prefs->GetString(Config::KEY_ITEMS, ""), stored)) {
+    ItemDict = std::move(stored);
+    return;
+  }
+  // Setting it aside removes the key, so seeding takes the first-run quantities.
+  stored::SetAside(*prefs, Config::KEY_ITEMS, "it is not an object of item counts");
+  ItemDict.Clear();
+}
+
+float DataManager::SeedItem(ItemDefinition& definition, voxel::PlayerItems& items) {
+  std::string title = definition.GetTitleOrName();
+  engine::PreferenceStore* prefs = Prefs(Rt(), "seed the item stock from");
+  int32_t quantity = 0;
+  if (!prefs || !prefs->HasKey(Config::KEY_ITEMS)) {
+    quantity =
+        definition.category == ItemCategory::Model ? kFirstRunModelQuantity : kFirstRunQuantity;
+  } else if (const int32_t* held = ItemDict.Find(title)) {
+    quantity = *held;
+  }
+  items.allItems.push_back({&definition, static_cast<float>(quantity)});
+  ItemDict.Add(title, quantity);
+  return static_cast<float>(quantity);
+}
+
+void DataManager::StoreStock() {
+  if (engine::PreferenceStore* prefs = Prefs(Rt(), "store the item stock in")) {
+    prefs->SetString(Config::KEY_ITEMS, ItemDict.ToJson());
+  }
+}
+
+bool DataManager::AddStock(std::string_view title, int32_t amount) {
+  if (amount <= 0) {
+    engine::Log::Warning("stock of '" + std::string(title) + "': a purchase of " +
+                         std::to_string(amount) + " items adds nothing");
+    return false;
+  }
+  int32_t* count = ItemDict.Find(title);
+  if (!count) return false;
+  int64_t sum = int64_t{*count} + amount;  // held to the range rather than wrapping negative
+  *count = static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
+  StoreStock();
+  return true;
+}
+
+bool DataManager::TakeStock(std::string_view title) {
+  int32_t* count = ItemDict.Find(title);
+  if (!count || *count < 1) return false;
+  --*count;
+  StoreStock();
+  return true;
+}
+
+bool DataManager::ConsumeStock(std::string_view title, int32_t amount) {
+  if (amount <= 0) {
+    engine::Log::Warning("stock of '" + std::string(title) + "': consuming " +
+                         std::to_string(amount) + " items takes nothing");
+    return false;
+  }
+  int32_t* count = ItemDict.Find(title);
+  if (!count || *count < 1) return false;
+  *count = std::max(0, *count - amount);
+  StoreStock();
+  return true;
+}

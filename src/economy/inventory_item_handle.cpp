@@ -1,0 +1,134 @@
+#include "economy/inventory_item_handle.h"
+
+#include <charconv>
+
+#include "ads/ads_manager.h"
+#include "economy/data_manager.h"
+#include "economy/item_pack.h"
+#include "economy/money.h"
+#include "economy/shop_popup.h"
+#include "platform/engine/callback.h"
+#include "platform/engine/log.h"
+#include "platform/voxel/world_ui.h"
+
+namespace {
+
+// The float's shortest exact text, point-separated whatever the locale: 100, 2.5.
+std::string Quantity(float quantity) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, quantity);
+  return ec == std::errc{} ? std::string(buf, end) : std::string("?");
+}
+
+int32_t SelectedIndex() {
+  voxel::PlayerItems* items = voxel::PlayerItems::Current();
+  return items ? items->selectedItemIndex : -1;
+}
+
+void RefreshItemBar() {
+  if (voxel::WorldUi* hud = voxel::WorldUi::Current()) hud->LoadInventory();
+}
+
+void SetText(const engine::Ref<engine::TextLabel>& label, std::string text) {
+  if (engine::TextLabel* l = label.Get()) l->text = std::move(text);
+}
+
+}  // namespace
+
+void InventoryItemHandle::OnEnabled() {
+  voxel::WorldUi::OnSelect.Subscribe(
+      engine::Callback::Bind<&InventoryItemHandle::OnShowSelect>(this));
+}
+
+void InventoryItemHandle::OnDisabled() {
+  voxel::WorldUi::OnSelect.Unsubscribe(
+      engine::Callback::Bind<&InventoryItemHandle::OnShowSelect>(this));
+}
+
+void InventoryItemHandle::LoadUI(ItemDefinition* definition, float quantity, int32_t position) {
+  if (!definition) {
+    engine::Log::Warning("item row " + std::to_string(position) + " was given no item");
+    return;
+  }
+  index = position;
+  itemDefinition = definition;
+  item = {definition, quantity};
+  OnShowSelect();
+  SetText(txtAmount, Quantity(quantity));
+  if (engine::ImageView* icon = imgIcon.Get()) {
+    icon->sprite = definition->icon;
+    // An item without an icon of its own still shows in its colour.
+    const ItemColor& c = definition->color;
+    icon->color = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+  }
+
+  engine::Object* buy = objBuy.Get();
+  if (!buy) return;
+  if (quantity > 0) {
+    buy->SetActive(false);
+    SetText(txtValue, "");
+    return;
+  }
+  buy->SetActive(true);
+  if (std::optional<ItemPack> pack = PackFor(definition->category)) {
+    type = pack->type;
+    price = pack->price;
+    amount = pack->amount;
+  }
+  SetText(txtValue, "x" + std::to_string(amount));
+  SetText(txtPrice, std::to_string(price));
+  if (engine::ImageView* reward = imgReward.Get()) {
+    size_t sprite = type == 0 ? 0 : 1;
+    if (sprite < sprList.size()) reward->sprite = sprList[sprite];
+  }
+}
+
+void InventoryItemHandle::OnBuy() {
+  // Only a row that shows its purchase panel sells: an item bar slot has none, and its pack
+  // fields are not a price.
+  engine::Object* buy = objBuy.Get();
+  if (!buy || !buy->IsActive() || !itemDefinition) return;
+  AdsManager* ads = AdsManager::Instance.Get();
+  voxel::PlayerItems* items = voxel::PlayerItems::Current();
+  if (!ads || !items) {
+    engine::Log::Error("'" + itemDefinition->GetTitleOrName() +
+                       "' cannot be bought: no ad manager or no player items");
+    return;
+  }
+  if (type != 0) {
+    if (Money::gem() < price) {
+      ShopPopup::Show();
+      return;
+    }
+    ads->AddGem(-price);
+  } else {
+    if (Money::gold() < price) {
+      ShopPopup::Show();
+      return;
+    }
+    ads->AddCoin(-price);
+  }
+  items->AddInventoryItem(itemDefinition, static_cast<float>(amount));
+  if (DataManager::Instance()->AddStock(itemDefinition->GetTitleOrName(), amount)) {
+    RefreshItemBar();
+  }
+  item.quantity += static_cast<float>(amount);
+  LoadUI(itemDefinition, item.quantity, index);
+}
+
+void InventoryItemHandle::OnUseItem() {
+  if (item.quantity <= 0) return;
+  voxel::PlayerItems* items = voxel::PlayerItems::Current();
+  if (!items) return;
+  items->selectedItemIndex = index;
+  if (voxel::WorldUi* hud = voxel::WorldUi::Current()) {
+    hud->LoadInventory();
+    hud->UpdateSelect();
+  } else if (!voxel::WorldUi::OnSelect.Empty()) {
+    voxel::WorldUi::OnSelect.Invoke();  // the popup's rows follow even without a HUD
+  }
+}
+
+void InventoryItemHandle::OnShowSelect() {
+  if (engine::Object* mark = objSelect.Get()) mark->SetActive(SelectedIndex() == index);
+}

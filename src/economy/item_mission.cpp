@@ -1,0 +1,55 @@
+#include "economy/item_mission.h"
+
+#include <string>
+
+#include "ads/ads_manager.h"
+#include "economy/data_manager.h"
+#include "platform/engine/log.h"
+
+namespace {
+
+void SetText(const engine::Ref<engine::TextLabel>& label, std::string text) {
+  if (engine::TextLabel* l = label.Get()) l->text = std::move(text);
+}
+
+void SetShown(const engine::Ref<engine::Object>& object, bool shown) {
+  if (engine::Object* o = object.Get()) o->SetActive(shown);
+}
+
+}  // namespace
+
+void ItemMission::LoadUI(const Mission& mission, const MissionSave& progress) {
+  id = mission.id;
+  mision = mission;
+  SetText(txtName, mission.name);
+  SetText(txtProgress, std::to_string(progress.amount) + "/" + std::to_string(mission.target));
+  SetText(txtReward,
+          std::to_string(mission.reward) + (mission.type == 0 ? "<sprite=0>" : "<sprite=1>"));
+  SetShown(objClaim, progress.status == 1);
+  SetShown(objClaimed, progress.status == 2);
+}
+
+void ItemMission::OnClaim() {
+  DataManager* data = DataManager::Instance();
+  MissionSave* progress = data->Progress(id);
+  if (!progress) return;
+  // Only a complete mission pays, and only once: a second press (or a press that arrives
+  // after the claim) finds it claimed already.
+  if (progress->status != 1) {
+    LoadUI(mision, *progress);
+    return;
+  }
+  AdsManager* ads = AdsManager::Instance.Get();
+  if (!ads) {
+    engine::Log::Error("mission '" + mision.name + "' cannot pay its reward: no ad manager");
+    return;
+  }
+  SetShown(objClaim, false);
+  SetShown(objClaimed, true);
+  if (mision.type == 1) {
+    ads->AddGem(mision.reward);
+  } else if (mision.type == 0) {
+    ads->AddCoin(mision.reward);
+  }
+  data->SaveClaimMission(id);
+}

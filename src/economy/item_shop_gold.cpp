@@ -1,0 +1,31 @@
+#include "economy/item_shop_gold.h"
+
+#include <string>
+
+#include "ads/ads_manager.h"
+#include "economy/money.h"
+#include "economy/shop_popup.h"
+#include "platform/engine/log.h"
+
+void ItemShopGold::OnCreate() {
+  if (engine::TextLabel* label = txtGem.Get()) label->text = std::to_string(gem);
+  if (engine::TextLabel* label = txtGold.Get()) label->text = std::to_string(gold);
+}
+
+void ItemShopGold::OnBuy() {
+  if (gem <= 0 || gold <= 0) {
+    engine::Log::Warning("shop offer '" + Owner().Name() + "' has no price or no gold; not sold");
+    return;
+  }
+  AdsManager* ads = AdsManager::Instance.Get();
+  if (!ads) {
+    engine::Log::Error("shop offer '" + Owner().Name() + "' cannot be sold: no ad manager");
+    return;
+  }
+  if (Money::gem() < gem) {
+    ShopPopup::Show();
+    return;
+  }
+  ads->AddGem(-gem);
+  ads->AddCoin(gold);
+}

@@ -1,0 +1,135 @@
+// The economy's tests run over the game's own content (popup and row templates, the item
+// catalogue) with a real in-memory preference store, an ad manager for the balance writes, a
+// popup manager, and a player item list of their own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ads/ads_manager.h"
+#include "common/runtime_fixture.h"
+#include "economy/data_manager.h"
+#include "economy/economy_types.h"
+#include "economy/item_bar.h"
+#include "economy/money.h"
+#include "engagement/engagement_types.h"
+#include "frame/frame_types.h"
+#include "platform/engine/preference_store.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/ui/text_label.h"
+#include "platform/engine/ui/ui_events.h"
+#include "platform/services/device_clock.h"
+#include "platform/services/platform_services.h"
+#include "platform/voxel/player_items.h"
+#include "platform/voxel/world_ui.h"
+
+namespace economy_test {
+
+// The HUD's part in the item bar: its refresh goes to the bar; refreshes are counted.
+class TestHud : public voxel::WorldUi {
+ public:
+  engine::Ref<ItemBar> itemBar;
+  int refreshes = 0;
+  void LoadInventory() override {
+    ++refreshes;
+    if (ItemBar* bar = itemBar.Get()) bar->LoadInventory();
+  }
+};
+
+class EconomyFixture : public testing_support::RuntimeFixture {
+ protected:
+  void SetUp() override {
+    RuntimeFixture::SetUp();
+    RegisterFrameTypes();
+    RegisterEconomyTypes();
+    RegisterEngagementTypes();
+    RegisterAdsTypes();
+    engine::Registry::Get().Add<TestHud>("TestHud").Field("itemBar", &TestHud::itemBar);
+    std::string error;
+    prefs_ = engine::PreferenceStore::Open(":memory:", &error);
+    ASSERT_TRUE(prefs_) << error;
+    services::Platform().clock = &clock_;
+    voxel::PlayerItems::SetCurrent(&items_);
+    Restart();
+  }
+  void TearDown() override {
+    rt_.reset();
+    voxel::PlayerItems::SetCurrent(nullptr);
+    services::Platform().clock = nullptr;
+    Money::OnChangeGold.Clear();
+    Money::OnChangeGem.Clear();
+    voxel::WorldUi::OnSelect.Clear();
+    RuntimeFixture::TearDown();
+  }
+
+  // A new run of the game over the same preference store: every object and static reference
+  // of the last run is gone, the stored records stay.
+  void Restart() {
+    rt_.reset();
+    Money::OnChangeGold.Clear();
+    Money::OnChangeGem.Clear();
+    Money::SetGold(0);
+    Money::SetGem(0);
+    rt_ = std::make_unique<engine::Runtime>(engine::RuntimeOptions{});  // the game's content
+    rt_->SetPrefs(prefs_.get());
+  }
+
+  // The world scene's part that the economy needs: the ad manager (balances) and the popups.
+  void OpenWorld(const std::string& extraRoots = "") {
+    std::string roots = R"([{"name": "Ads", "components": [{"type": "AdsManager"}]},
+        {"name": "Popups", "components": [{"type": "UiRoot"}, {"type": "PopupManager"}]})";
+    if (!extraRoots.empty()) roots += ", " + extraRoots;
+    LoadScene(roots + "]");
+  }
+
+  // Sets both balances as stored values, the way the game keeps them.
+  void SetBalances(int gold, int gem) {
+    AdsManager* ads = AdsManager::Instance.Get();
+    ASSERT_TRUE(ads);
+    ads->AddCoin(gold - prefs_->GetInt("gold", 0));
+    ads->AddGem(gem - prefs_->GetInt("gem", 0));
+  }
+
+  std::string Stored(const std::string& key) { return prefs_->GetString(key, "<absent>"); }
+  std::string Text(const std::string& path) {
+    engine::Object* o = Find(path, true);
+    if (!o) return "<no active " + path + ">";
+    engine::TextLabel* label = o->Get<engine::TextLabel>();
+    return label ? label->text : "<no label on " + path + ">";
+  }
+  bool Shown(const std::string& path) {
+    engine::Object* o = Find(path);
+    return o && o->ActiveInHierarchy();
+  }
+  // A pointer click on the active object at `path`, as the automation driver sends it.
+  bool Click(const std::string& path) {
+    engine::Object* o = Find(path, true);
+    return o && rt().Ui().Click(*o);
+  }
+  size_t ActiveChildren(engine::Object& container) {
+    size_t n = 0;
+    for (size_t i = 0; i < container.ChildCount(); ++i)
+      n += container.Child(i)->IsActive();
+    return n;
+  }
+
+  std::unique_ptr<engine::PreferenceStore> prefs_;
+  services::SettableClock clock_;
+  voxel::PlayerItems items_;
+};
+
+// An item definition with the given title and category, kept alive by the test.
+inline std::unique_ptr<ItemDefinition> MakeItem(std::string title, ItemCategory category,
+                                                std::string name = "") {
+  auto d = std::make_unique<ItemDefinition>();
+  d->name = name.empty() ? title : name;
+  d->title = std::move(title);
+  d->category = category;
+  d->icon = "icon_" + d->name;
+  return d;
+}
+
+}  // namespace economy_test
