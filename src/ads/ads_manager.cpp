@@ -10,8 +10,12 @@
 
 namespace {
 
-services::PrimaryAdNetwork* Primary() { return services::Platform().primaryAds; }
-services::SecondAdNetwork* Second() { return services::Platform().secondAds; }
+services::PrimaryAdNetwork* Primary() {
+  return services::Platform().primaryAds;
+}
+services::SecondAdNetwork* Second() {
+  return services::Platform().secondAds;
+}
 
 // Handlers run on the network's thread; the manager may be gone by then.
 template <auto Method, class... Args>
@@ -146,9 +150,13 @@ bool AdsManager::ShowPopupBackup(engine::Callback callback) {
   return false;
 }
 
-bool AdsManager::isCheckAvailablePopup() const { return interstitial && interstitial->IsLoaded(); }
+bool AdsManager::isCheckAvailablePopup() const {
+  return interstitial && interstitial->IsLoaded();
+}
 
-bool AdsManager::isCheckRewardAvailable() const { return rewardedAd && rewardedAd->IsLoaded(); }
+bool AdsManager::isCheckRewardAvailable() const {
+  return rewardedAd && rewardedAd->IsLoaded();
+}
 
 void AdsManager::OnShowAds() {
   if (!EventShowAds.Empty()) EventShowAds.Invoke();
@@ -161,7 +169,9 @@ void AdsManager::LogEvent(const std::string&) {}
 // --- Primary network notifications. They arrive on the network's thread: only the log,
 // the indices and new requests happen here; game callbacks go to the main thread.
 
-void AdsManager::HandleOnAdLoaded() { engine::Log::Info("HandleAdLoaded event received"); }
+void AdsManager::HandleOnAdLoaded() {
+  engine::Log::Info("HandleAdLoaded event received");
+}
 
 void AdsManager::HandleOnAdFailedToLoad(const services::AdError&) {
   if (indexBanner < static_cast<int>(banners.size()) - 1) {
@@ -180,7 +190,9 @@ void AdsManager::HandleOnAdClosed() {
   indexBanner = 0;
 }
 
-void AdsManager::HandleOnAdLoadedPopup() { engine::Log::Info("HandleAdLoaded event received"); }
+void AdsManager::HandleOnAdLoadedPopup() {
+  engine::Log::Info("HandleAdLoaded event received");
+}
 
 void AdsManager::HandleOnAdFailedToLoadPopup(const services::AdError&) {
   if (indexPopup < static_cast<int>(popups.size()) - 1) {
@@ -189,7 +201,9 @@ void AdsManager::HandleOnAdFailedToLoadPopup(const services::AdError&) {
   }
 }
 
-void AdsManager::HandleOnAdOpenedPopup() { engine::Log::Info("HandleAdOpened event received"); }
+void AdsManager::HandleOnAdOpenedPopup() {
+  engine::Log::Info("HandleAdOpened event received");
+}
 
 void AdsManager::HandleOnAdClosedPopup() {
   PostToMainThread(callbackPopup);
@@ -213,8 +227,7 @@ void AdsManager::HandleRewardedAdOpeningVideo() {
 }
 
 void AdsManager::HandleRewardedAdFailedToShowVideo(const services::AdError& error) {
-  engine::Log::Info("HandleRewardedAdFailedToShow event received with message: " +
-                    error.message);
+  engine::Log::Info("HandleRewardedAdFailedToShow event received with message: " + error.message);
 }
 
 void AdsManager::HandleUserEarnedRewardVideo(const services::Reward&) {
@@ -233,7 +246,9 @@ void AdsManager::RewardedVideoAdRewardedEvent(const services::Placement&) {
   PostToMainThread(callbackVideo);
 }
 
-void AdsManager::InterstitialAdClosedEvent() { PostToMainThread(callbackPopup); }
+void AdsManager::InterstitialAdClosedEvent() {
+  PostToMainThread(callbackPopup);
+}
 
 void AdsManager::RewardedVideoAvailabilityChangedEvent(bool) {}
 void AdsManager::RewardedVideoAdOpenedEvent() {}
@@ -262,8 +277,7 @@ void AdsManager::AttachSecondNetwork() {
   s->OnVideoStarted().Add(On<&AdsManager::RewardedVideoAdStartedEvent>(self));
   s->OnVideoEnded().Add(On<&AdsManager::RewardedVideoAdEndedEvent>(self));
   s->OnVideoRewarded().Add(On<&AdsManager::RewardedVideoAdRewardedEvent, const Placement&>(self));
-  s->OnVideoShowFailed().Add(
-      On<&AdsManager::RewardedVideoAdShowFailedEvent, const AdError&>(self));
+  s->OnVideoShowFailed().Add(On<&AdsManager::RewardedVideoAdShowFailedEvent, const AdError&>(self));
   s->OnVideoClicked().Add(On<&AdsManager::RewardedVideoAdClickedEvent, const Placement&>(self));
   s->OnInterstitialReady().Add(On<&AdsManager::InterstitialAdReadyEvent>(self));
   s->OnInterstitialLoadFailed().Add(

@@ -43,9 +43,9 @@ class AdsManager : public engine::Component {
   static inline engine::AtomicEvent EventShowAds;  // raised when an interstitial is offered
 
   // --- Pacing (scene data)
-  bool isShowAds = false;    // the offer timer runs
-  float timeShowAds = 0;     // game time since the last timer offer
-  std::string appKey;        // the second network's application key (a build setting)
+  bool isShowAds = false;  // the offer timer runs
+  float timeShowAds = 0;   // game time since the last timer offer
+  std::string appKey;      // the second network's application key (a build setting)
 
   void AddCoin(int amount);
   void AddGem(int amount);
@@ -131,8 +131,8 @@ class AdsManager : public engine::Component {
   std::shared_ptr<services::RewardedHandle> rewardedAd;
   engine::Callback callbackPopup;  // runs once after the interstitial now shown has closed
   engine::Callback callbackVideo;  // runs once when the video now shown grants its reward
-  double timeleft = 0;  // clock reading at the last loss of focus
-  double timeback = 0;  // clock reading at the last return of focus
+  double timeleft = 0;             // clock reading at the last loss of focus
+  double timeback = 0;             // clock reading at the last return of focus
 };
 
 void RegisterAdsTypes();

@@ -29,7 +29,9 @@ const std::function<void(const services::InitStatus&)>& InitDone() {
 }
 
 // Seconds with fraction from 0001-01-01T00:00:00 to the device's local time.
-double ClockReading() { return services::Platform().clock->Now().LocalSecondsSinceYear1(); }
+double ClockReading() {
+  return services::Platform().clock->Now().LocalSecondsSinceYear1();
+}
 
 // Shortest text that reads back as the same value, whatever the locale.
 std::string Number(double v) {
@@ -40,9 +42,14 @@ std::string Number(double v) {
 
 }  // namespace
 
-void AdsManager::OnEnabled() { AttachSecondNetwork(); }
+void AdsManager::OnEnabled() {
+  AttachSecondNetwork();
+}
 
 void AdsManager::OnFirstFrame() {
+  // A copy made while another manager survives goes at the end of the frame; it must not start
+  // the networks a second time, nor pace offers of its own.
+  if (Instance.Get() != this) return;
   if (auto* primary = services::Platform().primaryAds) primary->Initialize(InitDone());
   RequestInterstitial();
   RequestRewardVideo();
@@ -54,7 +61,7 @@ void AdsManager::OnFirstFrame() {
 }
 
 void AdsManager::OnFrame() {
-  if (!isShowAds) return;
+  if (!isShowAds || Instance.Get() != this) return;
   timeShowAds += static_cast<float>(Rt().Time().deltaTime);
   if (timeShowAds < kOfferSeconds) return;
   timeShowAds = 0;  // the excess over 90 s is dropped
@@ -63,6 +70,7 @@ void AdsManager::OnFrame() {
 }
 
 void AdsManager::OnFocusChanged(bool hasFocus) {
+  if (Instance.Get() != this) return;
   double t = ClockReading();
   if (!hasFocus) {
     timeleft = t;

@@ -1,7 +1,11 @@
 #include "app/app_platform.h"
 
 #include <filesystem>
+#include <thread>
 
+#include <nlohmann/json.hpp>
+
+#include "ads/ads_manager.h"
 #include "app/script_runner.h"
 #include "platform/engine/runtime.h"
 #include "platform/services/platform_services.h"
@@ -39,16 +43,26 @@ void AppPlatform::Attach(engine::Runtime& rt) {
   p.mainThread = &queue_;
   p.primaryAds = &ads_->Primary();
   p.secondAds = &ads_->Second();
+  p.notifications = notifications_.get();
   // A full-screen ad takes the focus while it plays; the networks report it on the main thread.
   ads_->SetFocusSink([&rt](bool hasFocus) { rt.SetFocus(hasFocus); });
   rt.AddClockListener([this](const engine::FrameTime& t) {
     services::Platform().clock->Advance(t.deltaTime);
+    if (notifications_) {
+      notifications_->Update(services::WallTime::Of(services::Platform().clock->Now()));
+    }
     ads_->Tick(t.deltaTime);
   });
   rt.SetQueueDrain([this] { queue_.Drain(); });
 }
 
+void AppPlatform::OpenNotifications(const std::string& file) {
+  notifications_ = std::make_unique<services::ProfileNotifications>(file);
+  notifications_->Load();  // a damaged file is logged and set aside; the run goes on
+}
+
 void AppPlatform::Detach() {
+  scriptToken_.reset();
   services::Platform() = {};
   if (ads_) ads_->SetFocusSink({});
 }
@@ -72,4 +86,38 @@ void AppPlatform::AddCommands(ScriptRunner& runner) {
   runner.Add("ads", [this](std::string_view args, ScriptContext&) -> std::string {
     return ads_->ApplyCommand(args);
   });
+  runner.Add("admanager", [this](std::string_view args, ScriptContext& ctx) -> std::string {
+    return AdManagerCommand(args, ctx);
+  });
+}
+
+// `admanager show-interstitial | show-video | watch-offers` asks the ad manager what the HUD
+// will ask of it; what the callbacks and the offers then do is printed as one JSON line each,
+// with the frame and whether it ran on the main thread.
+std::string AppPlatform::AdManagerCommand(std::string_view args, ScriptContext& ctx) {
+  AdsManager* ads = AdsManager::Instance.Get();
+  if (!ads) return "admanager: there is no ad manager";
+  args = Trim(args);
+  std::weak_ptr<char> token = scriptToken_;
+  auto report = [token, &out = ctx.out, &rt = ctx.runtime,
+                 main = std::this_thread::get_id()](const char* what) {
+    if (token.expired()) return;
+    nlohmann::ordered_json line;
+    line[what] = {{"mainThread", std::this_thread::get_id() == main},
+                  {"frame", rt.Time().frameCount},
+                  {"time", rt.Time().time}};
+    out << line.dump() << std::endl;
+  };
+  if (args == "show-interstitial") {
+    bool shown = ads->ShowPopupAds([report] { report("interstitialClosed"); });
+    ctx.out << nlohmann::ordered_json{{"showPopupAds", shown}}.dump() << std::endl;
+  } else if (args == "show-video") {
+    ads->ShowRewardVideo([report] { report("videoRewarded"); });
+  } else if (args == "watch-offers") {
+    if (!watchingOffers_) AdsManager::EventShowAds.Subscribe([report] { report("offer"); });
+    watchingOffers_ = true;
+  } else {
+    return "admanager takes show-interstitial, show-video or watch-offers";
+  }
+  return {};
 }

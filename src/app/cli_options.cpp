@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/desktop/window_size.h"
 #include "app/version.h"
 
 std::optional<int> ParseCli(int argc, char** argv, CliOptions& out) {
@@ -19,6 +20,14 @@ std::optional<int> ParseCli(int argc, char** argv, CliOptions& out) {
                  "2024-03-15T09:30:00+02:00");
   app.add_option("--content", out.contentDir, "Content folder (scenes, templates, catalogues)");
   app.add_flag("--debug-log", out.debugLog, "Write the game's diagnostic lines to the log");
+  app.add_option("--window-size", out.windowSize,
+                 "Size of the window (and of headless screenshots), e.g. 1280x720")
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            int w = 0, h = 0;
+            return desktop::ParseWindowSize(s, w, h) ? std::string() : "expected WIDTHxHEIGHT";
+          },
+          "WIDTHxHEIGHT"));
   CLI::App* notifications =
       app.add_subcommand("notifications", "List the reminder channels and scheduled reminders");
   notifications->add_option("--data-dir", out.dataDir, "Profile folder");

@@ -11,7 +11,8 @@ struct CliOptions {
   std::string clock;       // simulated device clock start, empty for the system clock
   std::string contentDir;  // empty: the installed content
   bool debugLog = false;
-  bool listNotifications = false;  // the `notifications` command
+  std::string windowSize = "1280x720";  // WIDTHxHEIGHT of the window (or offscreen frame)
+  bool listNotifications = false;       // the `notifications` command
 };
 
 // Parses argv. Returns the exit code to stop with (help, version, bad usage) or nothing.

@@ -5,27 +5,51 @@
 #include <memory>
 
 #include "app/app_platform.h"
+#include "app/desktop/display.h"
 #include "app/profile.h"
 #include "app/register_types.h"
 #include "app/script_runner.h"
+#include "app/world_commands.h"
 #include "frame/ilog.h"
 #include "frame/scene_id.h"
 #include "platform/engine/log.h"
 #include "platform/engine/preference_store.h"
 #include "platform/engine/runtime.h"
+#include "platform/services/notification_file.h"
 
 namespace {
 
 constexpr double kFixedStep = 1.0 / 60;
 
-int RunScript(ScriptRunner& runner, engine::Runtime& rt, std::istream& in,
-              const std::string& source) {
-  ScriptContext ctx{rt, std::cout, [&rt](int n) {
-                      for (int i = 0; i < n; ++i)
-                        rt.Step(kFixedStep);
-                    }};
+// Scripts step fixed frames with or without a window; closing the window ends the run.
+int RunScript(ScriptRunner& runner, engine::Runtime& rt, desktop::Display& display,
+              std::istream& in, const std::string& source) {
+  ScriptContext ctx{rt, std::cout, {}};
+  ctx.frames = [&](int n) {
+    for (int i = 0; i < n && !ctx.quit; ++i)
+      if (!display.ScriptedFrame(rt, kFixedStep)) ctx.quit = true;
+  };
   ctx.fixedStep = kFixedStep;
   return runner.Run(in, source, ctx, std::cerr) ? 0 : 2;
+}
+
+// `screenshot [FILE]` and `timings [reset]`. The demo takes screenshots where it can and plays
+// on where it cannot.
+void AddDisplayCommands(ScriptRunner& runner, desktop::Display& display, bool optional) {
+  runner.Add("screenshot", [&display, optional](std::string_view args, ScriptContext& ctx) {
+    std::string saved, error = display.Screenshot(ctx.runtime, args, saved);
+    if (error.empty()) ctx.out << "Saved a screenshot: " << saved << std::endl;
+    if (!error.empty() && optional) {
+      ctx.out << "(No screenshot: " << error << ")" << std::endl;
+      error.clear();
+    }
+    return error;
+  });
+  runner.Add("timings", [&display](std::string_view args, ScriptContext& ctx) {
+    std::string line, error = display.Timings(args, line);
+    if (!line.empty()) ctx.out << line << std::endl;
+    return error;
+  });
 }
 
 }  // namespace
@@ -54,6 +78,7 @@ int RunGame(const CliOptions& options) {
     std::cerr << "quarrimo: " << error << "\n";
     return 1;
   }
+  platform.OpenNotifications(profile.dir + "/" + services::kNotificationFileName);
   engine::Runtime rt(runtimeOptions);
   rt.SetPrefs(prefs.get());
   platform.Attach(rt);
@@ -79,26 +104,37 @@ int RunGame(const CliOptions& options) {
     return 1;
   }
 
+  desktop::DisplayOptions displayOptions;
+  displayOptions.headless = options.headless;
+  desktop::ParseWindowSize(options.windowSize, displayOptions.width, displayOptions.height);
+  displayOptions.contentRoot = rt.GetContent().Root();
+  displayOptions.screenshotsDir = profile.screenshotsDir;
+  desktop::Display display(displayOptions);
+  if (std::string note; !display.OpenWindow(note) && !note.empty()) {
+    std::cerr << "quarrimo: no window (" << note << "); running headless\n";
+  }
+
   ScriptRunner runner;
   platform.AddCommands(runner);
+  AddWorldCommands(runner, profile);
+  AddDisplayCommands(runner, display, options.script.empty());
   if (!options.script.empty()) {
-    if (options.script == "-") return RunScript(runner, rt, std::cin, "<stdin>");
+    if (options.script == "-") return RunScript(runner, rt, display, std::cin, "<stdin>");
     std::ifstream file(options.script);
     if (!file) {
       std::cerr << "quarrimo: cannot read the script " << options.script << "\n";
       return 2;
     }
-    return RunScript(runner, rt, file, options.script);
+    return RunScript(runner, rt, display, file, options.script);
   }
-  // No script: the built-in demo plays headless and says what happens.
+  if (display.Windowed()) return display.RunInteractive(rt);
+  // No window and no script: the built-in demo plays headless and says what happens.
   std::string demo = rt.GetContent().Root() + "/demo/demo.script";
   std::ifstream file(demo);
   if (!file) {
     std::cerr << "quarrimo: cannot read the demo script " << demo << "\n";
     return 1;
   }
-  if (!options.headless) {
-    std::cout << "No window in this build yet: playing the demo headless.\n";
-  }
-  return RunScript(runner, rt, file, demo);
+  if (!options.headless) std::cout << "No display: playing the demo headless.\n";
+  return RunScript(runner, rt, display, file, demo);
 }

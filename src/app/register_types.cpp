@@ -5,10 +5,12 @@
 #include "engagement/engagement_types.h"
 #include "frame/frame_types.h"
 #include "platform/engine/ui/ui_types.h"
+#include "platform/voxel/voxel_types.h"
 #include "world/world_types.h"
 
 void RegisterAllTypes() {
   engine::RegisterUiTypes();
+  voxel::RegisterVoxelTypes();
   RegisterFrameTypes();
   RegisterEconomyTypes();
   RegisterEngagementTypes();

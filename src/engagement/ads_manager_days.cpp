@@ -26,7 +26,9 @@ engine::PreferenceStore& Store() {
   return *engine::Runtime::Current()->Prefs();
 }
 
-const services::DeviceClock& Clock() { return *services::Platform().clock; }
+const services::DeviceClock& Clock() {
+  return *services::Platform().clock;
+}
 
 }  // namespace
 
@@ -53,7 +55,8 @@ void AdsManager::OnCreate() {
 
 void AdsManager::GetNextDay() {
   NextDay parsed;
-  if (stored::Load(Store(), kDayReward, [&](const nlohmann::json& j) { return FromJson(j, parsed); })) {
+  if (stored::Load(Store(), kDayReward,
+                   [&](const nlohmann::json& j) { return FromJson(j, parsed); })) {
     nextDay = parsed;
     return;
   }
@@ -66,7 +69,8 @@ void AdsManager::GetNextDay() {
 
 void AdsManager::GetDailyGiftData() {
   DailyGift parsed;
-  if (stored::Load(Store(), kGiftDaily, [&](const nlohmann::json& j) { return FromJson(j, parsed); })) {
+  if (stored::Load(Store(), kGiftDaily,
+                   [&](const nlohmann::json& j) { return FromJson(j, parsed); })) {
     dailyGift = parsed;
     return;
   }
@@ -74,7 +78,9 @@ void AdsManager::GetDailyGiftData() {
   stored::Save(Store(), kGiftDaily, ToJson(dailyGift));
 }
 
-void AdsManager::CheckShowDailyReward() { RunRoutine(DelayShowDailyReward()); }
+void AdsManager::CheckShowDailyReward() {
+  RunRoutine(DelayShowDailyReward());
+}
 
 engine::Routine AdsManager::DelayShowDailyReward() {
   co_await engine::WaitSeconds{kDailyCheckDelay};
@@ -151,6 +157,10 @@ void AdsManager::AddBalance(const char* key, int amount, int& kept, bool gold) {
   prefs.SetInt(key, kept);
 }
 
-void AdsManager::AddCoin(int amount) { AddBalance("gold", amount, coin, true); }
+void AdsManager::AddCoin(int amount) {
+  AddBalance("gold", amount, coin, true);
+}
 
-void AdsManager::AddGem(int amount) { AddBalance("gem", amount, gem, false); }
+void AdsManager::AddGem(int amount) {
+  AddBalance("gem", amount, gem, false);
+}

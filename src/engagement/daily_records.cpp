@@ -2,7 +2,9 @@
 
 #include "frame/stored_record.h"
 
-nlohmann::ordered_json ToJson(const NextDay& r) { return {{"time", r.time}}; }
+nlohmann::ordered_json ToJson(const NextDay& r) {
+  return {{"time", r.time}};
+}
 
 nlohmann::ordered_json ToJson(const DailyGift& r) {
   return {{"day", r.day},
@@ -10,7 +12,9 @@ nlohmann::ordered_json ToJson(const DailyGift& r) {
           {"isResetDailyWhenTickFullDay", r.isResetDailyWhenTickFullDay}};
 }
 
-nlohmann::ordered_json ToJson(const SpinData& r) { return {{"isFree", r.isFree}}; }
+nlohmann::ordered_json ToJson(const SpinData& r) {
+  return {{"isFree", r.isFree}};
+}
 
 bool FromJson(const nlohmann::json& j, NextDay& r) {
   long long t = 0;

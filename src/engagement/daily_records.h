@@ -21,7 +21,9 @@ struct DailyGift {
 
   DailyGift() = default;
   DailyGift(int a_day, bool a_isReceived, bool _isResetDailyWhenTickFullDay)
-      : day(a_day), isReceived(a_isReceived), isResetDailyWhenTickFullDay(_isResetDailyWhenTickFullDay) {}
+      : day(a_day),
+        isReceived(a_isReceived),
+        isResetDailyWhenTickFullDay(_isResetDailyWhenTickFullDay) {}
 };
 
 struct SpinData {

@@ -2,6 +2,7 @@
 
 #include "engagement/daily_reward_popup.h"
 #include "engagement/item_daily_reward.h"
+#include "engagement/push_notification_manager.h"
 #include "platform/engine/registry.h"
 
 void RegisterEngagementTypes() {
@@ -21,4 +22,5 @@ void RegisterEngagementTypes() {
       .Field("gem", &DailyRewardPopup::gem)
       .Method("OnClose", &DailyRewardPopup::OnClose)
       .Method("OnX2Reward", &DailyRewardPopup::OnX2Reward);
+  r.Add<PushNotificationManager>("PushNotificationManager");
 }

@@ -6,9 +6,9 @@
 
 class ItemDailyReward : public engine::Component {
  public:
-  int day = 0;   // the reward day the cell stands for, 0..6
-  int gold = 0;  // gold paid on that day
-  int gem = 0;   // gems paid on that day
+  int day = 0;                              // the reward day the cell stands for, 0..6
+  int gold = 0;                             // gold paid on that day
+  int gem = 0;                              // gems paid on that day
   engine::Ref<engine::Object> objRewarded;  // mark of a claimed day
   engine::Ref<engine::Object> objClaim;     // mark of the day that can be claimed now
 

@@ -1,0 +1,74 @@
+#include "app/desktop/display.h"
+
+#include "platform/engine/runtime.h"
+
+namespace desktop {
+namespace {
+
+std::string_view Trimmed(std::string_view s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+}  // namespace
+
+FrontendOptions Display::FrontendFor(bool offscreen) const {
+  FrontendOptions fo;
+  fo.window.width = options_.width;
+  fo.window.height = options_.height;
+  fo.window.offscreen = offscreen;
+  fo.window.resizable = !offscreen;
+  fo.contentRoot = options_.contentRoot;
+  fo.screenshotsDir = options_.screenshotsDir;
+  return fo;
+}
+
+bool Display::OpenWindow(std::string& note) {
+  note.clear();
+  if (options_.headless || !DisplayAvailable()) return false;
+  frontend_ = Frontend::Open(FrontendFor(false), note);
+  windowed_ = frontend_ != nullptr;
+  return windowed_;
+}
+
+bool Display::ScriptedFrame(engine::Runtime& runtime, double step) {
+  if (!windowed_) {
+    runtime.Step(step);
+    return true;
+  }
+  return frontend_->ScriptedFrame(runtime, step);
+}
+
+int Display::RunInteractive(engine::Runtime& runtime) {
+  return windowed_ ? frontend_->RunInteractive(runtime) : 1;
+}
+
+std::string Display::Screenshot(engine::Runtime& runtime, std::string_view file,
+                                std::string& saved) {
+  if (!frontend_) {
+    // Headless: the same renderer, drawing into an offscreen surface.
+    std::string error;
+    frontend_ = Frontend::Open(FrontendFor(true), error);
+    if (!frontend_) return "screenshot: no renderer could start without a window (" + error + ")";
+  }
+  file = Trimmed(file);
+  saved = file.empty() ? NewScreenshotPath(options_.screenshotsDir) : std::string(file);
+  std::string error;
+  if (!frontend_->Screenshot(runtime, saved, error)) return error;
+  return {};
+}
+
+std::string Display::Timings(std::string_view args, std::string& out) {
+  args = Trimmed(args);
+  if (!args.empty() && args != "reset") return "timings takes nothing or 'reset'";
+  if (!windowed_) return "timings are measured only in a window";
+  if (args == "reset") {
+    frontend_->Stats().Reset();
+  } else {
+    out = frontend_->Stats().ToJson();
+  }
+  return {};
+}
+
+}  // namespace desktop

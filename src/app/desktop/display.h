@@ -1,0 +1,57 @@
+// How a run shows itself: in a window when there is a display (and the run is not headless),
+// otherwise headless, with a renderer started offscreen on demand for screenshots. Scripted
+// runs step the same fixed frames either way; a window also draws each of them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/desktop/frontend.h"
+#include "app/desktop/window_size.h"
+
+namespace engine {
+class Runtime;
+}
+
+namespace desktop {
+
+struct DisplayOptions {
+  bool headless = false;
+  int width = 1280, height = 720;  // the window, or the offscreen frame for screenshots
+  std::string contentRoot;
+  std::string screenshotsDir;  // F2 and `screenshot` without a file name save here
+};
+
+class Display {
+ public:
+  explicit Display(DisplayOptions options) : options_(std::move(options)) {}
+
+  // Opens the window when the options and the machine allow one. False (headless) otherwise;
+  // `note` then says why when a window was wanted but could not open.
+  bool OpenWindow(std::string& note);
+  bool Windowed() const { return windowed_; }
+
+  // One fixed step of a scripted run; in a window it also handles the window's events,
+  // renders and presents. False once the window was closed.
+  bool ScriptedFrame(engine::Runtime& runtime, double step);
+  // Plays in the window in real time until it closes; the exit code.
+  int RunInteractive(engine::Runtime& runtime);
+
+  // The `screenshot [FILE]` command: renders the current state to FILE (or a new file in the
+  // screenshots folder). Returns the error text, empty on success, with the file in `saved`.
+  std::string Screenshot(engine::Runtime& runtime, std::string_view file, std::string& saved);
+  // The `timings [reset]` command: one JSON line of frame figures in `out`, or the error text.
+  std::string Timings(std::string_view args, std::string& out);
+
+  Frontend* GetFrontend() { return frontend_.get(); }  // null while headless without renderer
+
+ private:
+  FrontendOptions FrontendFor(bool offscreen) const;
+
+  DisplayOptions options_;
+  std::unique_ptr<Frontend> frontend_;
+  bool windowed_ = false;
+};
+
+}  // namespace desktop

@@ -1,0 +1,27 @@
+// Screenshots: the framebuffer's pixels and the PNG files they go to.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+struct Pixels {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // rows top-down, opaque
+  const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
+};
+
+// Reads what has been drawn into the current framebuffer, `width` by `height` pixels.
+void ReadFramebuffer(int width, int height, Pixels& out);
+
+// Writes the pixels as a PNG; false with a message naming the file on failure. Creates the
+// folder when it is missing.
+bool WritePng(const std::string& path, const Pixels& pixels, std::string& error);
+
+// A new file name in `folder` after the local time: quarrimo-20240315-093000.png (with -2,
+// -3... when taken within the same second).
+std::string NewScreenshotPath(const std::string& folder);
+
+}  // namespace desktop

@@ -1,0 +1,35 @@
+// Draws a UiMesh over the framebuffer in one call: the sprite atlas and the font's distance
+// atlas are both bound, and each quad says which one it samples.
+#pragma once
+
+#include <string>
+
+#include "app/desktop/font.h"
+#include "app/desktop/gl_api.h"
+#include "app/desktop/gl_program.h"
+#include "app/desktop/sprite_atlas.h"
+#include "app/desktop/ui_mesh.h"
+
+namespace desktop {
+
+class UiDrawer {
+ public:
+  UiDrawer() = default;
+  ~UiDrawer();
+  UiDrawer(const UiDrawer&) = delete;
+  UiDrawer& operator=(const UiDrawer&) = delete;
+
+  // Uploads the two atlases and builds the program; false with `error` on failure.
+  bool Init(const SpriteAtlas& atlas, const Font& font, GlslDialect dialect, std::string& error);
+  // Blends the quads over what is drawn; `width` and `height` are the framebuffer's pixels.
+  void Draw(const UiMesh& mesh, int width, int height);
+
+ private:
+  void Reserve(size_t quads);
+
+  gl::Uint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, atlasTex_ = 0, fontTex_ = 0;
+  gl::Int screenLoc_ = -1;
+  size_t quadCapacity_ = 0;
+};
+
+}  // namespace desktop

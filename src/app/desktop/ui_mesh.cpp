@@ -1,0 +1,24 @@
+#include "app/desktop/ui_mesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace desktop {
+
+RGBA8 RGBA8::From(const engine::Color& c) {
+  auto byte = [](float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+  };
+  return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+void UiMesh::Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                  RGBA8 c, QuadKind kind) {
+  auto k = static_cast<uint8_t>(kind);
+  vertices_.push_back({x0, y0, u0, v0, c.r, c.g, c.b, c.a, k, 0, 0, 0});
+  vertices_.push_back({x1, y0, u1, v0, c.r, c.g, c.b, c.a, k, 0, 0, 0});
+  vertices_.push_back({x1, y1, u1, v1, c.r, c.g, c.b, c.a, k, 0, 0, 0});
+  vertices_.push_back({x0, y1, u0, v1, c.r, c.g, c.b, c.a, k, 0, 0, 0});
+}
+
+}  // namespace desktop

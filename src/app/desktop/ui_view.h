@@ -1,0 +1,30 @@
+// How the UI's layout space maps to the framebuffer: layouts are written for 1280x720 units,
+// the units scale evenly until that area fits the window, and the layout space then extends in
+// the other direction so that it fills the window.
+#pragma once
+
+#include <algorithm>
+
+#include "platform/engine/math.h"
+
+namespace desktop {
+
+struct UiView {
+  static constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
+
+  float pixelWidth = kReferenceWidth, pixelHeight = kReferenceHeight;  // the framebuffer
+  float scale = 1;                                                     // pixels per unit
+
+  static UiView For(int pixelWidth, int pixelHeight) {
+    UiView v;
+    v.pixelWidth = static_cast<float>(std::max(pixelWidth, 1));
+    v.pixelHeight = static_cast<float>(std::max(pixelHeight, 1));
+    v.scale = std::min(v.pixelWidth / kReferenceWidth, v.pixelHeight / kReferenceHeight);
+    return v;
+  }
+  // The screen size the runtime lays out and hit-tests in.
+  engine::Vec2 LayoutSize() const { return {pixelWidth / scale, pixelHeight / scale}; }
+  engine::Vec2 ToLayout(float px, float py) const { return {px / scale, py / scale}; }
+};
+
+}  // namespace desktop

@@ -1,0 +1,71 @@
+// The window and input backend: one window with an OpenGL context, and its events in plain
+// terms. window_sdl.cpp implements it with SDL2; another backend replaces that one file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace desktop {
+
+enum class Key : uint8_t { Other, F2, F11, Escape, W, A, S, D, Q, E, Space, Shift };
+
+struct InputEvent {
+  enum class Kind : uint8_t {
+    Quit,         // the window was closed
+    Resized,      // the drawable size changed
+    FocusGained,  // keyboard focus came to the window
+    FocusLost,
+    Minimised,
+    Restored,
+    PointerMove,  // x, y: drawable pixels, origin top-left; dx, dy: relative motion
+    PointerDown,  // button 1 left, 2 middle, 3 right
+    PointerUp,
+    KeyDown,
+    KeyUp,
+  };
+  Kind kind = Kind::Quit;
+  float x = 0, y = 0, dx = 0, dy = 0;
+  int button = 0;
+  Key key = Key::Other;
+  bool repeat = false;  // a held key's automatic repeat
+};
+
+struct WindowOptions {
+  std::string title = "Quarrimo";
+  int width = 1280, height = 720;  // window size in screen coordinates
+  bool offscreen = false;          // render without a display
+  bool vsync = true;
+  bool resizable = true;
+  bool openGlEs = false;  // an OpenGL ES 3.0 context instead, as phones and browsers have
+};
+
+class Window {
+ public:
+  // Opens the window with a current OpenGL 3.3 core (or ES 3.0) context and loads the GL
+  // functions.
+  // Null, with `error` saying why, when that fails.
+  static std::unique_ptr<Window> Open(const WindowOptions& options, std::string& error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  bool PollEvent(InputEvent& out);  // false once the queue is empty
+  void Present();                   // shows the frame drawn since the last call
+  int DrawableWidth() const;        // pixels
+  int DrawableHeight() const;
+  void ToggleFullscreen();
+  void SetSize(int width, int height);  // window size; drawable size follows
+  bool VsyncActive() const;             // presenting waits for the display
+  std::string Describe() const;         // driver, GL renderer and version, for the log
+
+ private:
+  struct Impl;
+  explicit Window(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// True when a window can be shown: a display is there, or a video driver was named.
+bool DisplayAvailable();
+
+}  // namespace desktop

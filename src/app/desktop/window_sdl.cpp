@@ -1,0 +1,220 @@
+// The SDL2 backend of window.h.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string_view>
+
+#include "app/desktop/window.h"
+
+#include "app/desktop/gl_api.h"
+
+namespace desktop {
+
+struct Window::Impl {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool vsync = false;
+  bool fullscreen = false;
+
+  ~Impl() {
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  // Window coordinates to drawable pixels (they differ on high-density displays).
+  void ToPixels(float& x, float& y) const {
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    x *= static_cast<float>(dw) / (ww > 0 ? ww : 1);
+    y *= static_cast<float>(dh) / (wh > 0 ? wh : 1);
+  }
+};
+
+namespace {
+
+gl::Proc LoadProc(const char* name) {
+  return reinterpret_cast<gl::Proc>(SDL_GL_GetProcAddress(name));
+}
+
+Key KeyOf(SDL_Keycode code) {
+  static constexpr struct {
+    SDL_Keycode code;
+    Key key;
+  } kKeys[] = {{SDLK_F2, Key::F2},       {SDLK_F11, Key::F11},      {SDLK_ESCAPE, Key::Escape},
+               {SDLK_w, Key::W},         {SDLK_a, Key::A},          {SDLK_s, Key::S},
+               {SDLK_d, Key::D},         {SDLK_q, Key::Q},          {SDLK_e, Key::E},
+               {SDLK_SPACE, Key::Space}, {SDLK_LSHIFT, Key::Shift}, {SDLK_RSHIFT, Key::Shift}};
+  for (const auto& k : kKeys)
+    if (k.code == code) return k.key;
+  return Key::Other;
+}
+
+// The window events the front end cares about; false for the others.
+bool WindowEventKind(Uint8 event, InputEvent::Kind& out) {
+  using K = InputEvent::Kind;
+  static constexpr struct {
+    Uint8 event;
+    K kind;
+  } kEvents[] = {{SDL_WINDOWEVENT_CLOSE, K::Quit},
+                 {SDL_WINDOWEVENT_SIZE_CHANGED, K::Resized},
+                 {SDL_WINDOWEVENT_FOCUS_GAINED, K::FocusGained},
+                 {SDL_WINDOWEVENT_FOCUS_LOST, K::FocusLost},
+                 {SDL_WINDOWEVENT_MINIMIZED, K::Minimised},
+                 {SDL_WINDOWEVENT_RESTORED, K::Restored}};
+  for (const auto& e : kEvents)
+    if (e.event == event) {
+      out = e.kind;
+      return true;
+    }
+  return false;
+}
+
+bool NonEmpty(const char* s) {
+  return s && *s;
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+  return NonEmpty(std::getenv("SDL_VIDEODRIVER")) || NonEmpty(std::getenv("DISPLAY")) ||
+         NonEmpty(std::getenv("WAYLAND_DISPLAY"));
+}
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Window::~Window() = default;
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
+  // The offscreen driver renders through EGL with no display; the dummy one has no GL at all.
+  if (options.offscreen)
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot start the video system: ") + SDL_GetError();
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>();
+  // SDL falls back to its invisible drivers when the display cannot be reached; a window
+  // nobody sees is only wanted when asked for.
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  if (!options.offscreen && (driver == "offscreen" || driver == "dummy") &&
+      !(named && driver == named)) {
+    error = "no display could be reached";
+    return nullptr;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      options.openGlEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, options.openGlEs ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+  if (!impl->window) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  impl->context = SDL_GL_CreateContext(impl->window);
+  if (!impl->context) {
+    error = std::string("cannot create an OpenGL ") + (options.openGlEs ? "ES 3.0" : "3.3 core") +
+            " context: " + SDL_GetError();
+    return nullptr;
+  }
+  std::string missing;
+  if (!gl::Load(LoadProc, missing)) {
+    error = "the OpenGL driver lacks " + missing;
+    return nullptr;
+  }
+  // The offscreen driver accepts a swap interval but never waits for one.
+  impl->vsync = options.vsync && driver != "offscreen" && SDL_GL_SetSwapInterval(1) == 0 &&
+                SDL_GL_GetSwapInterval() == 1;
+  if (!impl->vsync) SDL_GL_SetSwapInterval(0);
+  return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+bool Window::PollEvent(InputEvent& out) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    out = InputEvent{};
+    switch (e.type) {
+      case SDL_QUIT:
+        out.kind = InputEvent::Kind::Quit;
+        return true;
+      case SDL_WINDOWEVENT:
+        if (WindowEventKind(e.window.event, out.kind)) return true;
+        continue;
+      case SDL_MOUSEMOTION:
+        out.kind = InputEvent::Kind::PointerMove;
+        out.x = static_cast<float>(e.motion.x);
+        out.y = static_cast<float>(e.motion.y);
+        out.dx = static_cast<float>(e.motion.xrel);
+        out.dy = static_cast<float>(e.motion.yrel);
+        impl_->ToPixels(out.x, out.y);
+        impl_->ToPixels(out.dx, out.dy);
+        return true;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        out.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::PointerDown
+                                                 : InputEvent::Kind::PointerUp;
+        out.x = static_cast<float>(e.button.x);
+        out.y = static_cast<float>(e.button.y);
+        out.button = e.button.button;
+        impl_->ToPixels(out.x, out.y);
+        return true;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        out.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+        out.key = KeyOf(e.key.keysym.sym);
+        out.repeat = e.key.repeat != 0;
+        return true;
+      default:
+        continue;
+    }
+  }
+  return false;
+}
+
+void Window::Present() {
+  SDL_GL_SwapWindow(impl_->window);
+}
+
+int Window::DrawableWidth() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+  return w;
+}
+
+int Window::DrawableHeight() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+  return h;
+}
+
+void Window::ToggleFullscreen() {
+  impl_->fullscreen = !impl_->fullscreen;
+  SDL_SetWindowFullscreen(impl_->window, impl_->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void Window::SetSize(int width, int height) {
+  SDL_SetWindowSize(impl_->window, width, height);
+}
+
+bool Window::VsyncActive() const {
+  return impl_->vsync;
+}
+
+std::string Window::Describe() const {
+  auto str = [](gl::Enum name) {
+    const uint8_t* s = gl::GetString(name);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+  };
+  return std::string(SDL_GetCurrentVideoDriver()) + " video, " + str(gl::kRenderer) + ", " +
+         str(gl::kVersion);
+}
+
+}  // namespace desktop

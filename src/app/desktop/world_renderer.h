@@ -1,0 +1,109 @@
+// Draws a voxel world's chunk meshes from a first-person camera: faces shaded by their
+// direction and by the per-vertex sun and torch light, fog towards the sky colour at the view
+// distance. A chunk's mesh is uploaded when its version changes and released when it is gone.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/desktop/first_person_camera.h"
+#include "app/desktop/gl_api.h"
+#include "app/desktop/gl_program.h"
+#include "platform/engine/math.h"
+#include "platform/voxel/chunk_mesh.h"
+#include "platform/voxel/coords.h"
+
+namespace voxel {
+class World;
+}
+
+namespace desktop {
+
+struct WorldRenderSettings {
+  float viewDistance = 96;  // voxels; beyond it nothing is drawn and fog is complete
+  float fogStart = 0.55f;   // fraction of the view distance where the fog begins
+  engine::Color sky{0.58f, 0.76f, 0.94f, 1};
+  float daylight = 1;  // strength of sun light: 0 night, 1 day
+};
+
+// The meshes a world renderer draws.
+class WorldMeshSource {
+ public:
+  virtual ~WorldMeshSource() = default;
+  using Visit = std::function<void(voxel::ChunkPos, const voxel::ChunkMesh&)>;
+  virtual void ForEachMesh(const Visit& visit) const = 0;  // every chunk that has a mesh
+};
+
+// The voxel engine's world as a mesh source.
+class VoxelWorldMeshes : public WorldMeshSource {
+ public:
+  explicit VoxelWorldMeshes(const voxel::World& world) : world_(world) {}
+  void ForEachMesh(const Visit& visit) const override;
+
+ private:
+  const voxel::World& world_;
+};
+
+class WorldRenderer {
+ public:
+  WorldRenderer() = default;
+  ~WorldRenderer();
+  WorldRenderer(const WorldRenderer&) = delete;
+  WorldRenderer& operator=(const WorldRenderer&) = delete;
+
+  bool Init(GlslDialect dialect, std::string& error);  // false with `error` on failure
+  // Clears to the sky and draws the world; `width` and `height` are the framebuffer's pixels.
+  void Draw(const WorldMeshSource& world, const FirstPersonCamera& camera,
+            const WorldRenderSettings& settings, int width, int height);
+
+  // Releases every uploaded mesh.
+  // NOTE: call it when the source is replaced by another world: a new world's meshes start
+  // their versions over, so a chunk could otherwise keep the old world's mesh.
+  void Forget();
+
+  size_t UploadedChunks() const { return chunks_.size(); }
+  size_t DrawnChunks() const { return drawn_; }  // in the last Draw
+  size_t Uploads() const { return uploads_; }    // mesh uploads since Init
+
+  struct Plane {
+    float x, y, z, w;
+  };
+
+ private:
+  struct GpuChunk {
+    gl::Uint vao = 0, vbo = 0, ibo = 0;
+    const voxel::ChunkMesh* mesh = nullptr;  // what was uploaded, with its version
+    uint32_t version = 0;
+    uint32_t indexCount = 0, opaqueCount = 0;
+    uint64_t seen = 0;  // the last Draw that found it in the source
+  };
+  struct Visible {
+    GpuChunk* chunk;
+    voxel::ChunkPos pos;
+    engine::Vec3 offset;  // chunk origin relative to the camera
+    float distance;
+  };
+  struct Cull {
+    const FirstPersonCamera* camera = nullptr;
+    std::array<Plane, 6> planes{};
+    float reach = 0;  // chunks whose centre is farther are not drawn
+  };
+  void See(voxel::ChunkPos pos, const voxel::ChunkMesh& mesh);  // one chunk of the source
+  void Upload(GpuChunk& gpu, const voxel::ChunkMesh& mesh);
+  void Release(GpuChunk& gpu);
+  void DrawChunk(const Visible& v, bool translucent);
+
+  gl::Uint program_ = 0;
+  gl::Int viewProjLoc_ = -1, offsetLoc_ = -1, seedLoc_ = -1, daylightLoc_ = -1, skyLoc_ = -1,
+          fogLoc_ = -1;
+  std::unordered_map<voxel::ChunkPos, GpuChunk, voxel::ChunkPosHash> chunks_;
+  std::vector<Visible> visible_;
+  Cull cull_;
+  uint64_t frame_ = 0;
+  size_t drawn_ = 0, uploads_ = 0;
+};
+
+}  // namespace desktop

@@ -1,0 +1,291 @@
+#include "app/world_commands.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/profile.h"
+#include "app/script_runner.h"
+#include "platform/engine/runtime.h"
+#include "platform/voxel/default_world_ui.h"
+#include "platform/voxel/voxel_world.h"
+
+namespace {
+
+using nlohmann::ordered_json;
+using voxel::VoxelWorld;
+
+constexpr double kReadyTimeout = 60;  // seconds of game time
+
+std::vector<std::string_view> Split(std::string_view args) {
+  std::vector<std::string_view> out;
+  args = Trim(args);
+  while (!args.empty()) {
+    const size_t end = args.find_first_of(" \t");
+    out.push_back(args.substr(0, end));
+    if (end == std::string_view::npos) break;
+    args = Trim(args.substr(end));
+  }
+  return out;
+}
+
+// Reads exactly `n` numbers; false when there are more, fewer or bad ones.
+bool Numbers(std::string_view args, size_t n, double* out) {
+  const std::vector<std::string_view> words = Split(args);
+  if (words.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (!ParseDouble(words[i], out[i])) return false;
+  }
+  return true;
+}
+
+std::optional<voxel::VoxelPos> Cell(const double* xyz) {
+  return voxel::VoxelAtWorld({xyz[0], xyz[1], xyz[2]});
+}
+
+std::string NoWorld() {
+  return "no voxel world is running";
+}
+
+std::string Hex(voxel::Color32 c) {
+  char buf[10];
+  std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", c.r, c.g, c.b, c.a);
+  return buf;
+}
+
+std::string WaitReady(std::string_view args, ScriptContext& ctx) {
+  if (Trim(args) != "ready") return "wait ready takes no other argument";
+  const int limit = static_cast<int>(std::ceil(kReadyTimeout / ctx.fixedStep));
+  for (int i = 0; i < limit && !ctx.quit; ++i) {
+    if (VoxelWorld* w = VoxelWorld::Current(); w && w->IsReady()) return {};
+    ctx.frames(1);
+  }
+  if (VoxelWorld* w = VoxelWorld::Current(); w && w->IsReady()) return {};
+  if (ctx.quit) return {};
+  return VoxelWorld::Current() ? "the world did not end its start-up wait within 60 s"
+                               : "no voxel world started within 60 s";
+}
+
+ordered_json DumpVoxel(VoxelWorld& w, voxel::VoxelPos p) {
+  const voxel::ChunkPos cp = voxel::ChunkOf(p);
+  const int index = voxel::LocalIndexOf(p);
+  const voxel::Chunk* chunk = w.world().FindChunk(cp);
+  const voxel::Voxel v = w.world().VoxelAt(p);
+  ordered_json j;
+  j["x"] = p.x;
+  j["y"] = p.y;
+  j["z"] = p.z;
+  j["chunk"] = {cp.x, cp.y, cp.z};
+  j["index"] = index;
+  j["px"] = voxel::IndexX(index);
+  j["py"] = voxel::IndexY(index);
+  j["pz"] = voxel::IndexZ(index);
+  j["type"] = w.catalogue().Get(v.type).name;
+  j["hasContent"] = v.HasContent();
+  j["content"] = static_cast<int>(v.Content());
+  j["opacity"] = v.Opacity();
+  j["sun"] = v.Sun();
+  j["torch"] = v.Torch();
+  j["water"] = v.WaterLevel();
+  j["tint"] = Hex(w.world().TintAt(p));
+  j["chunkExists"] = chunk != nullptr;
+  j["populated"] = chunk && chunk->populated;
+  j["rendered"] = chunk && chunk->rendered;
+  j["modified"] = chunk && chunk->modified;
+  j["aboveSurface"] = chunk && chunk->aboveSurface;
+  j["navReady"] = chunk && chunk->navReady;
+  const voxel::ChunkMesh* mesh = w.world().MeshOf(cp);
+  j["meshVersion"] = mesh ? mesh->version : 0;
+  j["placeholder"] = w.GetPlaceholder(cp, index, false) != nullptr;
+  return j;
+}
+
+// The highest voxel with content in the column, among the chunks that exist.
+ordered_json DumpSurface(VoxelWorld& w, int64_t x, int64_t z) {
+  const voxel::ChunkPos column = voxel::ChunkOf({x, 0, z});
+  int32_t top = 0;
+  bool any = false;
+  w.world().chunks().ForEach([&](const voxel::Chunk& c) {
+    if (c.position().x != column.x || c.position().z != column.z) return;
+    top = any ? std::max(top, c.position().y) : c.position().y;
+    any = true;
+  });
+  ordered_json j;
+  j["x"] = x;
+  j["z"] = z;
+  j["y"] = nullptr;
+  for (int64_t y = int64_t{top} * voxel::kChunkSize + voxel::kChunkSize - 1; any; --y) {
+    if (!w.world().FindChunk(voxel::ChunkOf({x, y, z}))) break;
+    const voxel::Voxel v = w.world().VoxelAt({x, y, z});
+    if (v.HasContent()) {
+      j["y"] = y;
+      j["type"] = w.catalogue().Get(v.type).name;
+      break;
+    }
+  }
+  return j;
+}
+
+ordered_json DumpWorld(VoxelWorld& w) {
+  ordered_json j;
+  j["name"] = w.worldName;
+  j["seed"] = w.world().seed();
+  j["initialised"] = w.IsInitialised();
+  j["ready"] = w.IsReady();
+  j["startupSeconds"] = w.StartupSeconds();
+  j["maxStreamMs"] = w.MaxStreamMilliseconds();
+  j["chunks"] = w.world().chunks().Size();
+  j["saveFileName"] = w.SaveFileName();
+  j["notice"] = w.Notice();
+  const voxel::Player& p = w.player();
+  j["player"] = {{"position", {p.position.x, p.position.y, p.position.z}},
+                 {"yaw", p.yawDegrees},
+                 {"pitch", p.pitchDegrees},
+                 {"onGround", p.onGround}};
+  voxel::PlayerItems& items = w.playerItems();
+  j["buildMode"] = items.buildMode;
+  j["selected"] = items.selectedItemIndex;
+  ordered_json list = ordered_json::array();
+  for (const voxel::InventoryItem& e : items.Items()) {
+    list.push_back({{"name", e.item ? e.item->name : ""}, {"quantity", e.quantity}});
+  }
+  j["items"] = std::move(list);
+  j["lastBuild"] = voxel::BuildOutcomeName(w.LastBuild());
+  if (const auto& c = w.LastBuildCell()) {
+    j["lastBuildCell"] = {c->x, c->y, c->z};
+  } else {
+    j["lastBuildCell"] = nullptr;
+  }
+  return j;
+}
+
+class WorldCommands {
+ public:
+  std::string Dump(std::string_view args, ScriptContext& ctx) {
+    args = Trim(args);
+    const std::string_view what = args.substr(0, args.find(' '));
+    const std::string_view rest = what.size() < args.size() ? Trim(args.substr(what.size())) : "";
+    if (what != "voxel" && what != "surface" && what != "world") {
+      return builtIn_.RunLine("dump " + std::string(args), ctx);
+    }
+    VoxelWorld* w = VoxelWorld::Current();
+    if (!w) return NoWorld();
+    if (what == "voxel") {
+      double xyz[3];
+      if (!Numbers(rest, 3, xyz) || !Cell(xyz)) return "dump voxel takes X Y Z";
+      ctx.out << DumpVoxel(*w, *Cell(xyz)).dump() << std::endl;
+    } else if (what == "surface") {
+      double xz[2];
+      if (!Numbers(rest, 2, xz) || !voxel::VoxelAtWorld({xz[0], 0, xz[1]})) {
+        return "dump surface takes X Z";
+      }
+      const voxel::VoxelPos c = *voxel::VoxelAtWorld({xz[0], 0, xz[1]});
+      ctx.out << DumpSurface(*w, c.x, c.z).dump() << std::endl;
+    } else {
+      if (!rest.empty()) return "dump world takes no arguments";
+      ctx.out << DumpWorld(*w).dump() << std::endl;
+    }
+    return {};
+  }
+
+  // `wait ready`, else the built-in `wait SECONDS`.
+  std::string Wait(std::string_view args, ScriptContext& ctx) {
+    if (Split(args).size() == 1 && Split(args)[0] == "ready") return WaitReady(args, ctx);
+    return builtIn_.RunLine("wait " + std::string(args), ctx);
+  }
+
+ private:
+  ScriptRunner builtIn_;  // the runner's own dump and wait, which these extend
+};
+
+std::string Teleport(std::string_view args, ScriptContext&) {
+  double xyz[3];
+  if (!Numbers(args, 3, xyz) || !Cell(xyz)) return "teleport takes X Y Z";
+  VoxelWorld* w = VoxelWorld::Current();
+  if (!w) return NoWorld();
+  w->player().Teleport({xyz[0], xyz[1], xyz[2]});
+  return {};
+}
+
+std::string Look(std::string_view args, ScriptContext&) {
+  double yp[2];
+  if (!Numbers(args, 2, yp)) return "look takes YAW PITCH in degrees";
+  VoxelWorld* w = VoxelWorld::Current();
+  if (!w) return NoWorld();
+  w->player().Look(static_cast<float>(yp[0]), static_cast<float>(yp[1]));
+  w->camera().yawDegrees = w->player().yawDegrees;
+  w->camera().pitchDegrees = w->player().pitchDegrees;
+  return {};
+}
+
+std::string Break(std::string_view args, ScriptContext& ctx) {
+  double xyz[3];
+  if (!Numbers(args, 3, xyz) || !Cell(xyz)) return "break takes X Y Z";
+  VoxelWorld* w = VoxelWorld::Current();
+  if (!w) return NoWorld();
+  ctx.runtime.Input([&] { w->DestroyVoxel(*Cell(xyz)); });
+  return {};
+}
+
+std::string Hit(std::string_view args, ScriptContext& ctx) {
+  double v[4];
+  if (!Numbers(args, 4, v) || !Cell(v) || v[3] != std::floor(v[3]) || v[3] < 1 || v[3] > 1e6) {
+    return "hit takes X Y Z DAMAGE (a whole number of points, at least 1)";
+  }
+  VoxelWorld* w = VoxelWorld::Current();
+  if (!w) return NoWorld();
+  ctx.runtime.Input([&] { w->HitVoxel(*Cell(v), static_cast<int>(v[3])); });
+  return {};
+}
+
+std::string Use(std::string_view args, ScriptContext& ctx) {
+  if (!Trim(args).empty()) return "use takes no arguments";
+  VoxelWorld* w = VoxelWorld::Current();
+  if (!w) return NoWorld();
+  // The camera follows the player each frame; a look in this frame already counts.
+  w->camera().position = w->player().Eye();
+  ctx.runtime.Input([&] { w->Build(); });
+  return {};
+}
+
+std::string Select(std::string_view args, ScriptContext&) {
+  long long n = 0;
+  if (!ParseInt(args, n)) return "select takes the index of an item";
+  VoxelWorld* w = VoxelWorld::Current();
+  if (!w) return NoWorld();
+  const size_t count = w->playerItems().Items().size();
+  if (n < -1 || n >= static_cast<long long>(count) || !w->SelectItem(static_cast<int>(n))) {
+    return "select takes -1 or an index below " + std::to_string(count);
+  }
+  return {};
+}
+
+std::string Console(std::string_view args, ScriptContext& ctx) {
+  if (Trim(args).empty()) return "console takes a line for the console";
+  voxel::DefaultWorldUi* ui = voxel::DefaultWorldUi::Current();
+  if (!ui) return "there is no in-world console";
+  std::string reply;
+  ctx.runtime.Input([&] { reply = ui->ExecuteConsoleCommand(Trim(args)); });
+  ctx.out << "console: " << reply << std::endl;
+  return {};
+}
+
+}  // namespace
+
+void AddWorldCommands(ScriptRunner& runner, const Profile& profile) {
+  voxel::WorldSettings::savesFolder = profile.worldsDir;
+  auto shared = std::make_shared<WorldCommands>();
+  runner.Add("dump", [shared](std::string_view a, ScriptContext& c) { return shared->Dump(a, c); });
+  runner.Add("wait", [shared](std::string_view a, ScriptContext& c) { return shared->Wait(a, c); });
+  runner.Add("teleport", Teleport);
+  runner.Add("look", Look);
+  runner.Add("break", Break);
+  runner.Add("hit", Hit);
+  runner.Add("use", Use);
+  runner.Add("select", Select);
+  runner.Add("console", Console);
+}

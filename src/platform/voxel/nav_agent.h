@@ -1,0 +1,57 @@
+// Navigation agents: walkers that follow the surface of the voxel terrain towards a
+// destination, climbing and dropping one cell at a time. They wait while the chunk they stand
+// in is not ready for navigation.
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+#include "platform/voxel/chunk_map.h"
+#include "platform/voxel/floating_origin.h"
+
+namespace voxel {
+
+enum class NavState : int {
+  Idle = 0,     // no destination
+  Waiting = 1,  // its ground is not ready for navigation yet
+  Walking = 2,
+  Arrived = 3,  // within stoppingDistance of the destination
+  Blocked = 4,  // nothing it can step onto lies towards the destination
+};
+
+// NOTE: the agent moves its object's local position, so put agents on root objects or under
+// parents that are neither rotated nor scaled.
+class NavAgent : public engine::Component {
+ public:
+  float speed = 3.5f;             // voxels per second
+  float stoppingDistance = 0.5f;  // horizontal distance that counts as arrived
+  float baseOffset = 1;           // the object's position above the agent's feet
+  float height = 2;               // free cells it needs above the ground
+  int maxClimb = 1;               // cells it steps up at once
+  int maxDrop = 4;                // cells it steps down at once
+
+  // Sets where to walk to (scene coordinates); only x and z steer, the ground gives y.
+  void SetDestination(engine::Vec3 scenePosition);
+  void Stop();  // forgets the destination
+  bool HasDestination() const { return hasDestination_; }
+  engine::Vec3 Destination() const { return destination_; }
+  NavState State() const { return state_; }
+
+  // One step of walking; the world calls this every frame for every enabled agent.
+  void Step(const ChunkMap& chunks, const FloatingOrigin& origin, double dt);
+
+  static const std::vector<NavAgent*>& All() { return all_; }
+
+ protected:
+  void OnEnabled() override;
+  void OnDisabled() override;
+
+ private:
+  bool hasDestination_ = false;
+  engine::Vec3 destination_;
+  NavState state_ = NavState::Idle;
+  static inline std::vector<NavAgent*> all_;
+};
+
+}  // namespace voxel

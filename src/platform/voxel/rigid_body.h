@@ -1,0 +1,59 @@
+// Light physics for the world's moving things (thrown items, loose voxels): boxes and spheres
+// under gravity that collide with solid voxels and with each other, and report each contact
+// as it begins through the components' NotifyFirstContact.
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+#include "platform/engine/tracked.h"
+#include "platform/voxel/chunk_map.h"
+#include "platform/voxel/floating_origin.h"
+
+namespace voxel {
+
+enum class BodyShape : int { Box = 0, Sphere = 1 };
+
+// NOTE: the body moves its object's local position, so put bodies on root objects or under
+// parents that are neither rotated nor scaled.
+class RigidBody : public engine::Component {
+ public:
+  BodyShape shape = BodyShape::Box;
+  engine::Vec3 size{1, 1, 1};  // a box's edge lengths
+  float radius = 0.5f;         // a sphere's
+  float mass = 1;
+  bool useGravity = true;
+  bool isKinematic = false;  // moved by its owner alone; other bodies bounce off it
+  float bounciness = 0.2f;   // share of the speed kept when it hits something
+  float friction = 0.6f;     // slows sliding on the ground
+  engine::Vec3 velocity;     // scene units per second
+
+  // The half extents of the box that stands for the body against voxels.
+  engine::Vec3 HalfExtents() const;
+  bool TouchingTerrain() const { return touchingTerrain_; }
+  bool Frozen() const { return frozen_; }  // waiting for the chunk under it to be generated
+
+  // Enabled bodies, in the order they were enabled.
+  static const std::vector<RigidBody*>& All() { return all_; }
+
+ protected:
+  void OnEnabled() override;
+  void OnDisabled() override;
+
+ private:
+  friend class Physics;
+  bool touchingTerrain_ = false;
+  bool frozen_ = false;
+  std::vector<engine::Ref<engine::Object>> touching_;  // bodies touched in the last step
+  static inline std::vector<RigidBody*> all_;
+};
+
+class Physics {
+ public:
+  // Moves every enabled, non-kinematic body by one step of `dt` seconds (split into short
+  // substeps), resolves voxel and body contacts, then reports the contacts that began.
+  static void Step(const ChunkMap& chunks, const FloatingOrigin& origin, double dt, double gravity);
+};
+
+}  // namespace voxel

@@ -1,0 +1,74 @@
+#include "platform/voxel/voxel_types.h"
+
+#include "platform/engine/registry.h"
+#include "platform/engine/ui/ui_types.h"
+#include "platform/voxel/default_world_ui.h"
+#include "platform/voxel/nav_agent.h"
+#include "platform/voxel/placeholder.h"
+#include "platform/voxel/rigid_body.h"
+#include "platform/voxel/voxel_model.h"
+#include "platform/voxel/voxel_world.h"
+
+namespace voxel {
+
+void RegisterVoxelTypes() {
+  engine::RegisterUiTypes();  // the default UI refers to labels
+  engine::Registry& r = engine::Registry::Get();
+  r.Add<VoxelWorld>("VoxelWorld")
+      .Field("seed", &VoxelWorld::seed)
+      .Field("worldName", &VoxelWorld::worldName)
+      .Field("buildMode", &VoxelWorld::buildMode)
+      .Field("viewDistance", &VoxelWorld::viewDistance)
+      .Field("startRadius", &VoxelWorld::startRadius)
+      .Field("voxelFolder", &VoxelWorld::voxelFolder)
+      .Field("terrain", &VoxelWorld::terrain)
+      .Field("flatHeight", &VoxelWorld::flatHeight)
+      .Field("frameBudgetMs", &VoxelWorld::frameBudgetMs)
+      .Field("placeholderTemplate", &VoxelWorld::placeholderTemplate)
+      .Field("spawn", &VoxelWorld::spawn)
+      .Field("loadSaveAtStart", &VoxelWorld::loadSaveAtStart)
+      .Field("reach", &VoxelWorld::reach)
+      .Field("damageDuration", &VoxelWorld::damageDuration)
+      .Field("looseDuration", &VoxelWorld::looseDuration)
+      .Field("gravity", &VoxelWorld::gravity)
+      .Field("throwSpeed", &VoxelWorld::throwSpeed)
+      .Field("startingQuantity", &VoxelWorld::startingQuantity);
+  r.Add<ChunkObject>("ChunkObject");
+  r.Add<WorldUi>("WorldUi").Field("objLoadingAds", &WorldUi::objLoadingAds);
+  r.Add<DefaultWorldUi>("DefaultWorldUi")
+      .Base<WorldUi>()
+      .Field("objConsole", &DefaultWorldUi::objConsole)
+      .Field("txtConsole", &DefaultWorldUi::txtConsole)
+      .Field("txtStatus", &DefaultWorldUi::txtStatus)
+      .Field("objInitPanel", &DefaultWorldUi::objInitPanel)
+      .Field("txtFrameCounter", &DefaultWorldUi::txtFrameCounter)
+      .Field("txtItem", &DefaultWorldUi::txtItem)
+      .Field("statusSeconds", &DefaultWorldUi::statusSeconds)
+      .Field("consoleLines", &DefaultWorldUi::consoleLines)
+      .Method("ToggleConsole", &DefaultWorldUi::ToggleConsole);
+  r.Add<Placeholder>("Placeholder")
+      .Field("resistancePointsLeft", &Placeholder::resistancePointsLeft)
+      .Field("modelTemplate", &Placeholder::modelTemplate)
+      .Method("Recover", &Placeholder::Recover)
+      .Method("CancelDynamic", &Placeholder::CancelDynamic);
+  r.Add<RigidBody>("RigidBody")
+      .Field("shape", &RigidBody::shape)
+      .Field("size", &RigidBody::size)
+      .Field("radius", &RigidBody::radius)
+      .Field("mass", &RigidBody::mass)
+      .Field("useGravity", &RigidBody::useGravity)
+      .Field("isKinematic", &RigidBody::isKinematic)
+      .Field("bounciness", &RigidBody::bounciness)
+      .Field("friction", &RigidBody::friction)
+      .Field("velocity", &RigidBody::velocity);
+  r.Add<NavAgent>("NavAgent")
+      .Field("speed", &NavAgent::speed)
+      .Field("stoppingDistance", &NavAgent::stoppingDistance)
+      .Field("baseOffset", &NavAgent::baseOffset)
+      .Field("height", &NavAgent::height)
+      .Field("maxClimb", &NavAgent::maxClimb)
+      .Field("maxDrop", &NavAgent::maxDrop);
+  r.Add<VoxelModel>("VoxelModel").Field("cells", &VoxelModel::cells);
+}
+
+}  // namespace voxel

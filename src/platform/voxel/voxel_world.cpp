@@ -1,0 +1,372 @@
+// The world component's life: building the world, the frame (player, camera, origin,
+// streaming, start-up wait, physics, navigation), chunk objects, saving and loading.
+#include "platform/voxel/voxel_world.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "platform/engine/log.h"
+#include "platform/engine/runtime.h"
+#include "platform/engine/ui/rect_layout.h"
+#include "platform/engine/ui/ui_root.h"
+#include "platform/voxel/box_motion.h"
+#include "platform/voxel/default_world_ui.h"
+#include "platform/voxel/flat_terrain.h"
+#include "platform/voxel/nav_agent.h"
+#include "platform/voxel/rigid_body.h"
+#include "platform/voxel/save_name.h"
+
+namespace voxel {
+
+namespace {
+
+constexpr int kUnloadEveryFrames = 120;
+constexpr int kUnloadMargin = 2;  // chunks kept beyond the view distance
+constexpr int64_t kSpawnSearch = 64;
+constexpr int kMaxViewDistance = 32;  // chunks; the view sphere then holds some 137000  // columns
+                                      // around the spawn searched for dry land
+
+SaveResult Refused(std::string message) {
+  return {false, std::move(message)};
+}
+
+}  // namespace
+
+SaveResult WorldSession::Save(std::string_view name) {
+  if (!IsValidSaveName(name)) {
+    return Refused("save name refused: use 1 to 64 letters, digits, '-' or '_'");
+  }
+  if (saves.folder().empty()) return Refused("world save failed: no worlds folder is set");
+  SaveResult r = saves.Save(*world, name);
+  if (r) saveFileName = std::string(name);
+  return r;
+}
+
+const char* BuildOutcomeName(BuildOutcome outcome) {
+  switch (outcome) {
+    case BuildOutcome::Nothing:
+      return "nothing";
+    case BuildOutcome::VoxelPlaced:
+      return "voxel placed";
+    case BuildOutcome::TorchAttached:
+      return "torch attached";
+    case BuildOutcome::Thrown:
+      return "thrown";
+    case BuildOutcome::PreviewShown:
+      return "preview shown";
+    case BuildOutcome::PreviewRefused:
+      return "preview refused";
+    case BuildOutcome::ModelPlaced:
+      return "model placed";
+    case BuildOutcome::ModelBuildStarted:
+      return "model build started";
+  }
+  return "?";
+}
+
+// --- Life
+
+void VoxelWorld::OnCreate() {
+  current_.Reset(this);
+  startTime_ = Rt().Time().time;
+  BuildWorld();
+  PlayerItems::SetCurrent(&items_.player);
+}
+
+void VoxelWorld::BuildWorld() {
+  session_ = std::make_shared<WorldSession>();
+  session_->worldName = worldName;
+  session_->saveFileName = worldName;
+  session_->saves = WorldSaves(WorldSettings::savesFolder);
+
+  std::string error;
+  const std::filesystem::path folder =
+      std::filesystem::path(Rt().GetContent().Root()) / voxelFolder;
+  if (std::optional<VoxelCatalogue> c = VoxelCatalogue::LoadFolder(folder, &error)) {
+    session_->catalogue = std::move(*c);
+  } else {
+    engine::Log::Error("voxel world: " + error + "; the world holds air only");
+  }
+  std::unique_ptr<ChunkGenerator> generator;
+  if (terrain != "hills" && terrain != "flat") {
+    engine::Log::Error("voxel world: unknown terrain '" + terrain + "'; hills are made instead");
+  }
+  if (std::optional<TerrainTypes> types = TerrainTypes::From(session_->catalogue, &error)) {
+    if (terrain == "flat") {
+      generator = std::make_unique<FlatTerrain>(*types, flatHeight);
+      flat_ = true;
+    } else {
+      auto hills = std::make_unique<PerlinTerrain>(*types);
+      hills_ = hills.get();
+      generator = std::move(hills);
+    }
+  } else {
+    engine::Log::Error("voxel world: no terrain (" + error + ")");
+  }
+  session_->world = std::make_unique<World>(session_->catalogue, std::move(generator),
+                                            static_cast<uint64_t>(static_cast<uint32_t>(seed)));
+  damage_ = std::make_unique<VoxelDamage>(world());
+  WireWorld();
+
+  items_.defaultQuantity = startingQuantity;
+  items_.player.buildMode = buildMode;
+  items_.Load(catalogue(), worldName, hooks);
+
+  if (loadSaveAtStart && IsValidSaveName(worldName) && !session_->saves.folder().empty()) {
+    std::error_code ec;
+    if (std::filesystem::exists(session_->saves.PathOf(worldName), ec)) {
+      if (SaveResult r = Load(worldName, true); !r) {
+        notice_ = "The saved world was refused (" + r.error + "); a fresh world starts instead.";
+        engine::Log::Error("voxel world: " + notice_);
+      }
+    }
+  }
+
+  player_.Teleport(SpawnPoint());
+  origin().SetPivot(player_.position);
+  camera_.position = player_.Eye();
+  if (viewDistance > kMaxViewDistance || viewDistance < 0) {
+    engine::Log::Warning("voxel world: view distance " + std::to_string(viewDistance) +
+                         " is cut to 0.." + std::to_string(kMaxViewDistance));
+    viewDistance = std::clamp(viewDistance, 0, kMaxViewDistance);
+  }
+  streamer_ = std::make_unique<ChunkStreamer>(world(), viewDistance);
+  // Chunks beyond the view are never meshed, so the wait covers at most the view.
+  const int r = std::clamp(startRadius, 0, viewDistance);
+  for (int cy = -r; cy <= r; ++cy)
+    for (int cz = -r; cz <= r; ++cz)
+      for (int cx = -r; cx <= r; ++cx)
+        if (cx * cx + cy * cy + cz * cz <= r * r) startOffsets_.push_back({cx, cy, cz});
+}
+
+engine::Vec3d VoxelWorld::SpawnPoint() const {
+  const int64_t x0 = static_cast<int64_t>(std::floor(spawn.x));
+  const int64_t z0 = static_cast<int64_t>(std::floor(spawn.z));
+  if (flat_) return {spawn.x, double(flatHeight), spawn.z};
+  if (!hills_) return {spawn.x, 1.0, spawn.z};
+  // The nearest dry column, ring by ring, so the player does not start under water.
+  for (int64_t r = 0; r <= kSpawnSearch; ++r) {
+    for (int64_t dz = -r; dz <= r; ++dz) {
+      for (int64_t dx = -r; dx <= r; ++dx) {
+        if (std::max(std::llabs(dx), std::llabs(dz)) != r) continue;
+        const int h = hills_->SurfaceHeight(world().seed(), x0 + dx, z0 + dz);
+        if (h >= PerlinTerrain::kSeaLevel) {
+          return {double(x0 + dx) + (spawn.x - double(x0)), h + 1.0,
+                  double(z0 + dz) + (spawn.z - double(z0))};
+        }
+      }
+    }
+  }
+  return {spawn.x, hills_->SurfaceHeight(world().seed(), x0, z0) + 1.0, spawn.z};
+}
+
+void VoxelWorld::WireWorld() {
+  World& w = world();
+  w.events.chunkAdded = [this](Chunk& c) { OnChunkAdded(c); };
+  w.events.chunkMeshed = [](Chunk& c) { c.navReady = true; };
+  w.events.chunkRemoved = [this](Chunk& c) { OnChunkRemoved(c); };
+  w.removal.beforeRemoval = [this](const RemovedVoxel& r) { OnBeforeRemoval(r); };
+  w.removal.afterRemoval = [this](const RemovedVoxel& r) {
+    auto it = placeholders_.find({ChunkOf(r.pos), LocalIndexOf(r.pos)});
+    if (it == placeholders_.end()) return;
+    if (Placeholder* p = it->second.Get(); p && !p->dynamic) Rt().Destroy(&p->Owner());
+    placeholders_.erase(it);
+  };
+  w.removal.loosened = [this](const RemovedVoxel& r) { OnLoosened(r); };
+  w.removal.removed = [](const RemovedVoxel& r) {
+    if (hooks.voxelRemoved) hooks.voxelRemoved(r);
+  };
+  damage_->damaged = [this](VoxelPos p, const HitResult& h, const AreaDamageOptions& o) {
+    OnDamaged(p, h, o);
+  };
+}
+
+void VoxelWorld::OnDestroying() {
+  // The session may outlive this component (the UI saves with it); nothing may call back here.
+  World& w = world();
+  w.events = {};
+  w.removal = {};
+  if (damage_) damage_->damaged = nullptr;
+  if (PlayerItems::Current() == &items_.player) PlayerItems::SetCurrent(nullptr);
+  if (current_.Get() == this) current_.Reset();
+}
+
+// --- The frame
+
+void VoxelWorld::OnFrame() {
+  ++frames_;
+  const engine::FrameTime& time = Rt().Time();
+  if (!initialisedRaised_) {
+    initialisedRaised_ = true;
+    initialised.Invoke();
+  }
+  if (settlePlayer_) {
+    if (const Chunk* c = world().ChunkAt(player_.Centre(), false); c && c->populated) {
+      // A load may have put voxels where the player stands: rise to the first free space.
+      engine::Vec3d centre = player_.Centre();
+      for (int i = 0; i < 256 && BoxOverlapsSolid(world().chunks(), centre, Player::kHalfSize); ++i)
+        centre.y = std::floor(centre.y - Player::kHalfSize.y) + 1 + Player::kHalfSize.y;
+      player_.Teleport({centre.x, centre.y - Player::kHalfSize.y, centre.z});
+      settlePlayer_ = false;
+    }
+  }
+  if (ready_) player_.Step(world().chunks(), time.deltaTime, gravity);
+  camera_.position = player_.Eye();
+  camera_.yawDegrees = player_.yawDegrees;
+  camera_.pitchDegrees = player_.pitchDegrees;
+  if (const engine::Vec3 shift = origin().Follow(player_.position); !(shift == engine::Vec3{})) {
+    ApplyShift(shift);
+  }
+
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point t0 = Clock::now();
+  StreamBudget budget;
+  budget.milliseconds = std::max(0.1f, frameBudgetMs);
+  streamer_->Update(player_.position, budget);
+  maxStreamMs_ =
+      std::max(maxStreamMs_, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  if (!ready_ && StartAreaMeshed()) EndStartupWait();
+
+  Physics::Step(world().chunks(), origin(), time.deltaTime, gravity);
+  for (NavAgent* agent : std::vector<NavAgent*>(NavAgent::All()))
+    agent->Step(world().chunks(), origin(), time.deltaTime);
+  AdvanceTimedBuild();
+  damage_->damageDuration = damageDuration;
+  damage_->Recover(time.time);
+
+  if (frames_ % kUnloadEveryFrames == 0) {
+    if (const std::optional<VoxelPos> cell = VoxelAtWorld(player_.position)) {
+      world().UnloadBeyond(ChunkOf(*cell), std::max(0, viewDistance) + kUnloadMargin);
+    }
+  }
+}
+
+bool VoxelWorld::StartAreaMeshed() const {
+  const std::optional<VoxelPos> cell = VoxelAtWorld(player_.position);
+  if (!cell) return true;  // nowhere to wait for
+  const ChunkPos centre = ChunkOf(*cell);
+  for (const ChunkPos& off : startOffsets_) {
+    const Chunk* c = world().FindChunk(centre + off);
+    if (!c || !c->rendered) return false;
+  }
+  return true;
+}
+
+void VoxelWorld::EndStartupWait() {
+  PutPlayerOnGround();
+  ready_ = true;
+  startupSeconds_ = Rt().Time().time - startTime_;
+  engine::Log::Info("voxel world '" + worldName + "' is ready");
+  // The engine's own steps first: its UI hides the initialisation panel and greets the player.
+  if (auto* ui = dynamic_cast<DefaultWorldUi*>(WorldUi::Current())) ui->OnWorldReady();
+  ready.Invoke();
+  if (hooks.worldReady) hooks.worldReady();
+}
+
+void VoxelWorld::PutPlayerOnGround() {
+  const std::optional<VoxelPos> feet = VoxelAtWorld(player_.position);
+  if (!feet) return;
+  // The highest loaded chunk of the column, then down to its first solid cell.
+  constexpr int32_t kNone = std::numeric_limits<int32_t>::min();
+  int32_t top = kNone;
+  world().chunks().ForEach([&](const Chunk& c) {
+    const ChunkPos p = c.position();
+    if (p.x == ChunkOf(*feet).x && p.z == ChunkOf(*feet).z) top = std::max(top, p.y);
+  });
+  if (top == kNone) return;
+  for (int64_t y = int64_t{top} * kChunkSize + kChunkSize - 1; y > int64_t{top} * kChunkSize - 4096;
+       --y) {
+    const ChunkPos cp = ChunkOf({feet->x, y, feet->z});
+    if (!world().FindChunk(cp)) break;
+    if (BlocksMovement(world().VoxelAt({feet->x, y, feet->z}))) {
+      player_.Teleport({player_.position.x, double(y + 1), player_.position.z});
+      return;
+    }
+  }
+}
+
+// --- Chunk objects and the floating origin
+
+void VoxelWorld::OnChunkAdded(Chunk& chunk) {
+  const ChunkPos p = chunk.position();
+  engine::Object* o = Rt().CreateObject(
+      "Chunk " + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z),
+      &Owner());
+  o->transform.localPosition = ToScene(ChunkOrigin(p)) - Owner().WorldPosition();
+  o->Add<ChunkObject>()->position = p;
+  chunk.sceneHandle = o;
+  chunkObjects_[p] = o;
+}
+
+void VoxelWorld::OnChunkRemoved(Chunk& chunk) {
+  const ChunkPos p = chunk.position();
+  if (auto it = chunkObjects_.find(p); it != chunkObjects_.end()) {
+    if (engine::Object* o = it->second.Get()) Rt().Destroy(o);
+    chunkObjects_.erase(it);
+  }
+  chunk.sceneHandle = nullptr;
+  std::erase_if(placeholders_, [&](const auto& e) { return e.first.chunk == p; });
+}
+
+engine::Object* VoxelWorld::ChunkSceneObject(const Chunk& chunk) const {
+  auto it = chunkObjects_.find(chunk.position());
+  return it == chunkObjects_.end() ? nullptr : it->second.Get();
+}
+
+void VoxelWorld::ApplyShift(engine::Vec3 shift) {
+  const engine::Vec3 base = Owner().WorldPosition();
+  for (auto& [pos, ref] : chunkObjects_) {
+    if (engine::Object* o = ref.Get())
+      o->transform.localPosition = ToScene(ChunkOrigin(pos)) - base;
+  }
+  // Everything else placed in scene space: the roots of the scene other than UI trees.
+  engine::Object* own = &Owner();
+  while (own->Parent())
+    own = own->Parent();
+  for (const auto& root : Rt().ActiveScene().roots) {
+    engine::Object* o = root.get();
+    if (o == own || o->Get<engine::UiRoot>() || o->Get<engine::RectLayout>()) continue;
+    o->transform.localPosition += shift;
+  }
+}
+
+// --- Saving and loading
+
+SaveResult VoxelWorld::Load(std::string_view name, bool atStart) {
+  if (!IsValidSaveName(name)) {
+    return Refused("save name refused: use 1 to 64 letters, digits, '-' or '_'");
+  }
+  if (session_->saves.folder().empty())
+    return Refused("world load failed: no worlds folder is set");
+  session_->firstLoad = atStart;
+  session_->saveFileName = std::string(name);
+  session_->saveLoaded = false;
+  if (hooks.saveLoading) hooks.saveLoading(atStart, name);
+  SaveResult r = session_->saves.Load(world(), name);
+  if (!r) return r;
+  session_->saveLoaded = true;
+  AfterLoad();
+  return r;
+}
+
+void VoxelWorld::AfterLoad() {
+  // The chunk objects, and the placeholders under them, went with the old chunks.
+  placeholders_.clear();
+  for (engine::Ref<Placeholder>& p : loose_) {
+    if (p) Rt().Destroy(&p->Owner());
+  }
+  loose_.clear();
+  preview_.reset();
+  timedBuild_.reset();
+  damage_ = std::make_unique<VoxelDamage>(world());
+  damage_->damaged = [this](VoxelPos p, const HitResult& h, const AreaDamageOptions& o) {
+    OnDamaged(p, h, o);
+  };
+  if (streamer_) streamer_ = std::make_unique<ChunkStreamer>(world(), viewDistance);
+  settlePlayer_ = true;
+}
+
+}  // namespace voxel

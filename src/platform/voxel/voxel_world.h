@@ -1,0 +1,301 @@
+// The running voxel world as a component of the world scene: it owns the world data, streams
+// chunks around the player within a per-frame budget, keeps one scene object per chunk, moves
+// the floating origin with the player, runs the player, light physics and navigation, and
+// offers the operations the game calls (voxels, damage, loose voxels, placeholders, items and
+// the build action, effects, saving and loading).
+//
+// Start-up: the world is built when the component is created (catalogue, items, the save of
+// the world's name when there is one); `initialised` is raised in its first frame; the
+// start-up wait ends once the chunks within `startRadius` of the player are meshed, and then
+// `ready` is raised and the worldReady hook runs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/event.h"
+#include "platform/engine/math.h"
+#include "platform/engine/tracked.h"
+#include "platform/voxel/camera.h"
+#include "platform/voxel/chunk_streamer.h"
+#include "platform/voxel/perlin_terrain.h"
+#include "platform/voxel/placeholder.h"
+#include "platform/voxel/player.h"
+#include "platform/voxel/voxel_damage.h"
+#include "platform/voxel/voxel_model.h"
+#include "platform/voxel/voxel_ray.h"
+#include "platform/voxel/world.h"
+#include "platform/voxel/world_effects.h"
+#include "platform/voxel/world_hooks.h"
+#include "platform/voxel/world_items.h"
+#include "platform/voxel/world_saves.h"
+
+namespace voxel {
+
+// Settings of the process that the program sets before a world scene loads.
+struct WorldSettings {
+  static inline std::string savesFolder;  // the profile's worlds folder; empty refuses saves
+};
+
+// What saving needs, shared so that the in-world UI can still save while the world scene
+// ends, whichever of the two components goes first.
+struct WorldSession {
+  VoxelCatalogue catalogue;
+  std::unique_ptr<World> world;  // refers to the catalogue above
+  WorldSaves saves{""};
+  std::string worldName;
+  std::string saveFileName;  // the save of the last Save or Load
+  bool firstLoad = false;    // the last load was the one at world start
+  bool saveLoaded = false;   // the last load succeeded
+
+  // Refuses bad names before the file system sees them, and a missing worlds folder.
+  SaveResult Save(std::string_view name);
+};
+
+// A chunk's scene object; the chunk's sceneHandle points at the object.
+class ChunkObject : public engine::Component {
+ public:
+  ChunkPos position;
+};
+
+enum class BuildOutcome {
+  Nothing,  // no valid selection, no aim, or nothing could be done
+  VoxelPlaced,
+  TorchAttached,
+  Thrown,
+  PreviewShown,    // a Model item's preview opened
+  PreviewRefused,  // the preview closed off screen: nothing placed, nothing consumed
+  ModelPlaced,
+  ModelBuildStarted,  // a timed build runs from now
+};
+const char* BuildOutcomeName(BuildOutcome outcome);
+
+// A moving thing for a renderer: thrown items and loose voxels.
+struct MovingObject {
+  const engine::Object* object = nullptr;
+  engine::Vec3d position;  // world coordinates of its centre
+  engine::Vec3 halfExtents;
+  bool sphere = false;
+  Color32 colour;                        // a loose voxel's colour; white otherwise
+  std::optional<VoxelTypeId> voxelType;  // a loose voxel's type
+};
+
+struct ModelPreview {
+  ItemDefinition* item = nullptr;
+  VoxelPos anchor;
+  ModelDefinition model;
+};
+
+class VoxelWorld : public engine::Component {
+ public:
+  // --- Content fields
+  int seed = 1;
+  std::string worldName = "sampleWorld";
+  // Placing voxels and torches consumes nothing. Read at start; playerItems().buildMode is the
+  // setting from then on.
+  bool buildMode = false;
+  int viewDistance = 4;                // chunks around the player that are generated and meshed
+  int startRadius = 2;                 // chunks that must be meshed before the start-up wait ends
+  std::string voxelFolder = "voxels";  // under the content root
+  std::string terrain = "hills";       // "hills", or "flat": level ground up to flatHeight
+  int flatHeight = 32;                 // the first cell of air above flat ground
+  float frameBudgetMs = 4;             // generation and meshing per frame
+  std::string placeholderTemplate = "World/Placeholder";
+  engine::Vec3 spawn;           // near the spawn column's x and z (the nearest dry one); y is found
+  bool loadSaveAtStart = true;  // load the save named like the world when there is one
+  float reach = 8;              // how far the player aims, in voxels
+  float damageDuration = 2;     // seconds without a hit before a damaged voxel heals
+  float looseDuration = 5;      // seconds before a voxel that a collapse loosened may go back
+  float gravity = 20;           // voxels per second squared
+  float throwSpeed = 14;        // of thrown items, voxels per second
+  float startingQuantity = 50;  // items' quantity when no hook seeds them
+
+  // The running world (the most recently created), or nullptr.
+  static VoxelWorld* Current() { return current_.Get(); }
+  // The game's hook slots; process-wide, filled once.
+  static inline WorldHooks hooks;
+
+  engine::Event initialised;  // the world exists: in its first frame
+  engine::Event ready;        // the start-up wait has ended
+  bool IsInitialised() const { return initialisedRaised_; }
+  bool IsReady() const { return ready_; }
+  double StartupSeconds() const { return startupSeconds_; }  // game time of the wait
+
+  // --- Data
+  World& world() { return *session_->world; }
+  const World& world() const { return *session_->world; }
+  const VoxelCatalogue& catalogue() const { return session_->catalogue; }
+  FloatingOrigin& origin() { return world().origin(); }
+  const FloatingOrigin& origin() const { return world().origin(); }
+  Player& player() { return player_; }
+  Camera& camera() { return camera_; }  // a renderer sets its aspect
+  const Camera& camera() const { return camera_; }
+  WorldItems& items() { return items_; }
+  PlayerItems& playerItems() { return items_.player; }
+  VoxelDamage& damage() { return *damage_; }
+  WorldEffects& effects() { return effects_; }
+  const WorldEffects& effects() const { return effects_; }
+  std::shared_ptr<WorldSession> Session() const { return session_; }
+  const std::string& SaveFileName() const { return session_->saveFileName; }
+  bool FirstLoad() const { return session_->firstLoad; }
+  // Why the world did not start as saved (a refused save), or empty.
+  const std::string& Notice() const { return notice_; }
+  // The largest time in milliseconds one frame spent streaming since the world started.
+  double MaxStreamMilliseconds() const { return maxStreamMs_; }
+
+  // --- Positions and the camera
+  engine::Vec3 ToScene(engine::Vec3d world) const { return origin().ToScene(world); }
+  engine::Vec3d ToWorld(engine::Vec3 scene) const { return origin().ToWorld(scene); }
+  Mat4 ViewProjection() const { return camera_.ViewProjection(origin()); }
+  Frustum ViewFrustum() const { return Frustum::FromMatrix(ViewProjection()); }
+  bool InView(ChunkPos chunk) const { return ViewFrustum().IntersectsChunk(chunk, origin()); }
+  // x and y in 0..1 across the viewport (y up), z the distance in front of the camera
+  // (negative behind it).
+  engine::Vec3 WorldToViewport(engine::Vec3d world) const;
+  std::optional<VoxelRayHit> Aim() const;  // the voxel the camera looks at, within reach
+
+  // --- Chunks
+  Chunk* GetChunk(engine::Vec3d world, bool create) { return this->world().ChunkAt(world, create); }
+  // The chunk and voxel index at a world position; false (chunk null) when there is none.
+  bool GetVoxelIndex(engine::Vec3d world, Chunk*& chunk, int& index, bool create);
+  engine::Object* ChunkSceneObject(const Chunk& chunk) const;
+  void Redraw(ChunkPos chunk, RedrawOptions options = {}) { world().Redraw(chunk, options); }
+
+  // --- Voxels
+  // Places a voxel (the catalogue's default type when none) with a tint; with `sound` the
+  // type's sound plays there.
+  bool PlaceVoxel(engine::Vec3d world, std::optional<VoxelTypeId> type, Color32 tint, bool sound,
+                  bool refreshMesh = true);
+  // The player's destroy: the removal routine, with the destruction burst and sound.
+  bool DestroyVoxel(VoxelPos pos);
+  HitResult HitVoxel(VoxelPos pos, int damagePoints);
+  std::vector<RemovedVoxel> AreaDamage(engine::Vec3d centre, const AreaDamageOptions& options);
+
+  // --- Placeholders and loose voxels
+  // The placeholder of (chunk, voxel index), made from the placeholder template when there is
+  // none and `create` is set. None for a missing chunk or a bad index.
+  Placeholder* GetPlaceholder(ChunkPos chunk, int voxelIndex, bool create);
+  size_t PlaceholderCount() const;
+  // Frees the voxel as a loose body that returns to the grid after `duration` seconds (plus
+  // up to one) when positive; nullptr when the cell holds nothing solid.
+  Placeholder* MakeLoose(VoxelPos pos, float duration);
+  // Puts a loose voxel back at the first free cell at or above where it lies, and drops its
+  // placeholder; false when it is not loose or no cell was free.
+  bool ReturnLoose(Placeholder& placeholder);
+  void ForEachMovingObject(const std::function<void(const MovingObject&)>& visit) const;
+  // Voxels showing a crack overlay, with the share of their resistance lost (0..1).
+  void ForEachCrackedVoxel(const std::function<void(VoxelPos, float amount)>& visit) const;
+
+  // --- Items and the build action
+  bool AddInventoryItem(ItemDefinition* item, float quantity);
+  std::optional<InventoryItem> ConsumeSelectedUnit();
+  bool ConsumeItem(ItemDefinition& item, float amount = 1);
+  // Selects entry `index` (-1: none) and tells the in-world UI (LoadInventory, UpdateSelect).
+  bool SelectItem(int index);
+  // The player's use of the selected item at the aim, by the item's category.
+  BuildOutcome Build();
+  BuildOutcome LastBuild() const { return lastBuild_; }
+  // The cell the last build action worked on (placed, attached, preview anchor), if any.
+  const std::optional<VoxelPos>& LastBuildCell() const { return lastBuildCell_; }
+  const std::optional<ModelPreview>& Preview() const { return preview_; }
+  bool TimedBuildRunning() const { return timedBuild_.has_value(); }
+
+  // --- Effects
+  void EmitBurst(const ParticleBurst& burst) { effects_.Burst(burst); }
+  void PlayDestructionSound(std::string_view sound, engine::Vec3 scenePosition);
+
+  // --- Saving and loading
+  SaveResult SaveWorld(std::string_view name) { return session_->Save(name); }
+  // Replaces the world with the save; the save-load hook runs first. A refused save leaves the
+  // world as it was.
+  SaveResult LoadWorld(std::string_view name) { return Load(name, false); }
+
+ protected:
+  void OnCreate() override;
+  void OnFrame() override;
+  void OnDestroying() override;
+
+ private:
+  struct PlaceholderKey {
+    ChunkPos chunk;
+    int index;
+    friend bool operator==(const PlaceholderKey&, const PlaceholderKey&) = default;
+  };
+  struct PlaceholderKeyHash {
+    size_t operator()(const PlaceholderKey& k) const {
+      return ChunkPosHash{}(k.chunk) * 31 + static_cast<size_t>(k.index);
+    }
+  };
+  struct TimedBuild {
+    ItemDefinition* item;
+    VoxelPos anchor;
+    ModelDefinition model;
+    double start, duration;
+    size_t placed = 0;
+  };
+
+  void BuildWorld();
+  engine::Vec3d SpawnPoint() const;
+  void WireWorld();
+  SaveResult Load(std::string_view name, bool atStart);
+  void AfterLoad();
+  void OnChunkAdded(Chunk& chunk);
+  void OnChunkRemoved(Chunk& chunk);
+  void ApplyShift(engine::Vec3 shift);
+  bool StartAreaMeshed() const;
+  void EndStartupWait();
+  void PutPlayerOnGround();
+  void OnDamaged(VoxelPos pos, const HitResult& hit, const AreaDamageOptions& options);
+  void OnBeforeRemoval(const RemovedVoxel& removed);
+  void OnLoosened(const RemovedVoxel& removed);
+  void AdvanceTimedBuild();
+  void PlaceModelCells(const ModelDefinition& model, VoxelPos anchor, size_t from, size_t to);
+  void ItemsChanged();
+
+  BuildOutcome PlaceVoxelItem(ItemDefinition& item);
+  BuildOutcome AttachTorch(ItemDefinition& item);
+  BuildOutcome Throw(ItemDefinition& item);
+  BuildOutcome BuildModel(ItemDefinition& item);
+
+  static inline engine::Ref<VoxelWorld> current_;
+
+  std::shared_ptr<WorldSession> session_;
+  PerlinTerrain* hills_ = nullptr;  // owned by the world; null for other terrain
+  bool flat_ = false;
+  std::unique_ptr<ChunkStreamer> streamer_;
+  std::unique_ptr<VoxelDamage> damage_;
+  WorldItems items_;
+  Player player_;
+  Camera camera_;
+  WorldEffects effects_;
+  std::unordered_map<ChunkPos, engine::Ref<engine::Object>, ChunkPosHash> chunkObjects_;
+  std::unordered_map<PlaceholderKey, engine::Ref<Placeholder>, PlaceholderKeyHash> placeholders_;
+  std::vector<engine::Ref<Placeholder>> loose_;
+  std::vector<ChunkPos> startOffsets_;
+  std::optional<ModelPreview> preview_;
+  std::optional<TimedBuild> timedBuild_;
+  BuildOutcome lastBuild_ = BuildOutcome::Nothing;
+  std::optional<VoxelPos> lastBuildCell_;
+  float pendingLooseDuration_ = 0;  // for the voxel that MakeLoose is freeing
+  engine::Ref<Placeholder> lastLoose_;
+  std::string notice_;
+  bool placeholderTemplateMissing_ = false;  // logged once, then plain objects stand in
+  bool quietBursts_ = false;                 // area damage without particles
+  bool quietSounds_ = false;                 // area damage without sound
+  bool initialisedRaised_ = false;
+  bool ready_ = false;
+  bool settlePlayer_ = false;  // put the player on the ground once its column exists
+  double startTime_ = 0;
+  double startupSeconds_ = 0;
+  double maxStreamMs_ = 0;
+  uint64_t frames_ = 0;
+};
+
+}  // namespace voxel

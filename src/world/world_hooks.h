@@ -1,0 +1,6 @@
+// Fills the world engine's hook slots with the game's work: missions from building and
+// breaking, the persistent stock on consumption and at the catalogue load, the item bar and
+// the daily check when the world is ready.
+#pragma once
+
+void InstallWorldHooks();

@@ -1,0 +1,93 @@
+#include "world/world_hud.h"
+
+#include "ads/ads_manager.h"
+#include "economy/inventory_popup.h"
+#include "economy/mission_popup.h"
+#include "economy/shop_popup.h"
+#include "engagement/daily_reward_popup.h"
+#include "frame/ilog.h"
+#include "frame/notification_popup.h"
+#include "frame/pause_popup.h"
+
+namespace {
+constexpr double kOverlaySeconds = 2.0;
+constexpr int kVideoGems = 2;
+}  // namespace
+
+void WorldHud::InitUi() {
+  DefaultWorldUi::InitUi();
+  if (AdsManager* ads = AdsManager::Instance.Get()) {
+    ads->ShowBanner(0);
+    ads->isShowAds = true;
+    ads->timeShowAds = 0;
+  }
+}
+
+void WorldHud::OnEnabled() {
+  DefaultWorldUi::OnEnabled();
+  AdsManager::EventShowAds.Subscribe(engine::Callback::Bind<&WorldHud::OnShow>(this));
+}
+
+void WorldHud::OnDisabled() {
+  DefaultWorldUi::OnDisabled();
+  AdsManager::EventShowAds.Unsubscribe(engine::Callback::Bind<&WorldHud::OnShow>(this));
+}
+
+void WorldHud::OnDestroying() {
+  ExecuteConsoleCommand("Save sampleWorld");
+  ILog::LogDebug("SaveGame");
+  DefaultWorldUi::OnDestroying();
+}
+
+void WorldHud::OnDailyReward() {
+  DailyRewardPopup::Show();
+}
+void WorldHud::OnMission() {
+  MissionPopup::Show();
+}
+void WorldHud::OnSpin() {
+  NotificationPopup::Show("Coming soon");
+}
+void WorldHud::OnAddGold() {
+  ShopPopup::Show();
+}
+void WorldHud::OnAddGem() {
+  ShopPopup::Show();
+}
+void WorldHud::OnPause() {
+  PausePopup::Show();
+}
+void WorldHud::OnBack() {}
+void WorldHud::OnInventory() {
+  InventoryPopup::Show();
+}
+
+void WorldHud::OnWatchVideo() {
+  if (AdsManager* ads = AdsManager::Instance.Get()) ads->ShowRewardVideo(&RewardWatchedVideo);
+}
+
+void WorldHud::RewardWatchedVideo() {
+  if (AdsManager* ads = AdsManager::Instance.Get()) ads->AddGem(kVideoGems);
+}
+
+void WorldHud::InterstitialClosed() {
+  if (AdsManager* ads = AdsManager::Instance.Get()) ads->OnCallEvent("complete_event");
+  PausePopup::Show();
+}
+
+void WorldHud::OnShow() {
+  RunRoutine(DelayShowAds());
+}
+
+engine::Routine WorldHud::DelayShowAds() {
+  if (objLoadingAds) objLoadingAds->SetActive(true);
+  co_await engine::WaitSeconds{kOverlaySeconds};
+  if (objLoadingAds) objLoadingAds->SetActive(false);
+  AdsManager* ads = AdsManager::Instance.Get();
+  if (!ads || !ads->isCheckAvailablePopup()) co_return;
+  if (!ads->ShowPopupAds(&InterstitialClosed)) PausePopup::Show();
+}
+
+void WorldHud::LoadInventory() {
+  if (ItemBar* bar = itemBar.Get()) bar->LoadInventory();
+}

@@ -1,0 +1,38 @@
+// The game's in-world HUD over the world engine's default UI: the buttons that open the
+// popups, the rewarded-video button, the loading-ad overlay before a paced interstitial, the
+// item bar, and the banner, offer timer and save around the world scene's life.
+#pragma once
+
+#include "economy/item_bar.h"
+#include "platform/engine/routine.h"
+#include "platform/voxel/default_world_ui.h"
+
+class WorldHud : public voxel::DefaultWorldUi {
+ public:
+  engine::Ref<ItemBar> itemBar;  // the quick item bar (its slots, container and template)
+
+  void OnDailyReward();
+  void OnMission();
+  void OnSpin();
+  void OnAddGold();
+  void OnAddGem();
+  void OnWatchVideo();
+  void OnPause();
+  void OnBack();
+  void OnInventory();
+  void OnShow();  // subscriber of the ad manager's offers: the paced-interstitial sequence
+
+  void LoadInventory() override;  // refreshes the item bar
+
+ protected:
+  void InitUi() override;  // the default UI's part, then the banner and the offer timer
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void OnDestroying() override;  // saves the world as "sampleWorld"
+
+ private:
+  engine::Routine DelayShowAds();
+  // The two fixed callbacks handed to the ad manager; they capture nothing.
+  static void RewardWatchedVideo();
+  static void InterstitialClosed();
+};

@@ -1,0 +1,99 @@
+#include "desktop_test_support.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace desktop_test {
+
+std::unique_ptr<desktop::Window> OffscreenWindow(int width, int height) {
+  desktop::WindowOptions options;
+  options.width = width;
+  options.height = height;
+  options.offscreen = true;
+  options.resizable = false;
+  std::string error;
+  auto window = desktop::Window::Open(options, error);
+  EXPECT_TRUE(window) << error;
+  return window;
+}
+
+desktop::Pixels ReadPng(const std::string& path) {
+  desktop::Pixels p;
+  int channels = 0;
+  unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 4);
+  if (!data) {
+    p.width = p.height = 0;
+    return p;
+  }
+  p.rgba.assign(data, data + size_t(p.width) * p.height * 4);
+  stbi_image_free(data);
+  return p;
+}
+
+void KeepForViewing(const desktop::Pixels& pixels, const std::string& name) {
+  const char* dir = std::getenv("QUARRIMO_TEST_SHOTS");
+  if (!dir || !*dir) return;
+  std::string error;
+  desktop::WritePng(std::string(dir) + "/" + name + ".png", pixels, error);
+}
+
+Rgb Mean(const desktop::Pixels& p, int x, int y, int w, int h) {
+  int x0 = std::clamp(x, 0, p.width), x1 = std::clamp(x + w, 0, p.width);
+  int y0 = std::clamp(y, 0, p.height), y1 = std::clamp(y + h, 0, p.height);
+  Rgb sum;
+  double n = 0;
+  for (int yy = y0; yy < y1; ++yy)
+    for (int xx = x0; xx < x1; ++xx) {
+      const uint8_t* c = p.At(xx, yy);
+      sum.r += c[0];
+      sum.g += c[1];
+      sum.b += c[2];
+      ++n;
+    }
+  if (n == 0) return sum;
+  return {sum.r / n, sum.g / n, sum.b / n};
+}
+
+double Distance(Rgb a, Rgb b) {
+  return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
+}
+
+int DistinctColours(const desktop::Pixels& p, int x, int y, int w, int h, int tolerance) {
+  std::vector<Rgb> seen;
+  for (int yy = std::max(y, 0); yy < std::min(y + h, p.height); ++yy)
+    for (int xx = std::max(x, 0); xx < std::min(x + w, p.width); ++xx) {
+      const uint8_t* c = p.At(xx, yy);
+      Rgb now{double(c[0]), double(c[1]), double(c[2])};
+      bool known = std::any_of(seen.begin(), seen.end(),
+                               [&](const Rgb& s) { return Distance(s, now) <= tolerance; });
+      if (!known) seen.push_back(now);
+    }
+  return static_cast<int>(seen.size());
+}
+
+void SquareMeshes::Put(voxel::ChunkPos pos, uint8_t light, voxel::Color32 colour) {
+  voxel::ChunkMesh& m = meshes_[{pos.x, pos.y, pos.z}];
+  m.vertices.Resize(4);
+  const uint8_t corners[4][2] = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
+  for (int i = 0; i < 4; ++i)
+    m.vertices[i] = {corners[i][0],      corners[i][1], 16, voxel::kPosZ, light, 0,
+                     voxel::kUntextured, colour};
+  m.indices.Resize(6);
+  const uint32_t quad[6] = {0, 1, 2, 2, 3, 0};
+  for (int i = 0; i < 6; ++i)
+    m.indices[i] = quad[i];
+  m.opaqueIndexCount = colour.a == 255 ? 6 : 0;
+  ++m.version;
+}
+
+void SquareMeshes::ForEachMesh(const Visit& visit) const {
+  for (const auto& [key, mesh] : meshes_)
+    visit({std::get<0>(key), std::get<1>(key), std::get<2>(key)}, mesh);
+}
+
+}  // namespace desktop_test

@@ -1,0 +1,59 @@
+// The renderer's shaders and GL calls on an OpenGL ES 3.0 context (Mesa's, offscreen), as a
+// phone or browser build would run them: only the shaders' version line differs.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "app/desktop/font.h"
+#include "app/desktop/sprite_atlas.h"
+#include "app/desktop/ui_drawer.h"
+#include "app/desktop/world_renderer.h"
+#include "desktop_test_support.h"
+
+namespace {
+
+TEST(OpenGlEs, TheUiAndWorldShadersBuildAndDrawOnAnEs3Context) {
+  desktop::WindowOptions options;
+  options.width = 320;
+  options.height = 180;
+  options.offscreen = true;
+  options.openGlEs = true;
+  std::string error;
+  auto window = desktop::Window::Open(options, error);
+  ASSERT_TRUE(window) << error;
+  EXPECT_NE(window->Describe().find("OpenGL ES 3"), std::string::npos) << window->Describe();
+
+  auto atlas = desktop::SpriteAtlas::Load(std::string(QUARRIMO_CONTENT_DIR) + "/atlas", error);
+  auto font =
+      desktop::Font::Load(std::string(QUARRIMO_CONTENT_DIR) + "/fonts/DejaVuSans.ttf", error);
+  ASSERT_TRUE(atlas && font) << error;
+  desktop::UiDrawer ui;
+  ASSERT_TRUE(ui.Init(*atlas, *font, desktop::GlslDialect::Es300, error)) << error;
+  desktop::WorldRenderer world;
+  ASSERT_TRUE(world.Init(desktop::GlslDialect::Es300, error)) << error;
+
+  desktop_test::SquareMeshes squares;
+  squares.Put({0, 0, 0}, 0xF0);
+  desktop::FirstPersonCamera camera;
+  camera.position = {8.5, 8.5, 30};  // the square fills the middle half of the frame
+  desktop::WorldRenderSettings settings;
+  world.Draw(squares, camera, settings, 320, 180);
+  desktop::UiMesh mesh;
+  const desktop::Sprite& plain = atlas->Find("");
+  mesh.Quad(250, 10, 310, 50, plain.u0, plain.v0, plain.u1, plain.v1, {250, 20, 20, 255},
+            desktop::QuadKind::Image);
+  ui.Draw(mesh, 320, 180);
+  desktop::Pixels p;
+  desktop::ReadFramebuffer(320, 180, p);
+  desktop_test::Rgb sky = desktop_test::Mean(p, 0, 0, 10, 10);
+  desktop_test::Rgb face = desktop_test::Mean(p, 122, 86, 4, 4);
+  desktop_test::Rgb quad = desktop_test::Mean(p, 270, 20, 20, 20);
+  EXPECT_NEAR(sky.b, settings.sky.b * 255, 2) << "the world pass cleared to the sky";
+  EXPECT_GT(desktop_test::Distance(face, sky), 40) << "the sunlit square is drawn";
+  EXPECT_NEAR(face.r, face.b, 3) << "grey under the sun";
+  EXPECT_GT(quad.r, 240);
+  EXPECT_LT(quad.g, 30);
+}
+
+}  // namespace

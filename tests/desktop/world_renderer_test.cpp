@@ -1,0 +1,174 @@
+// The world renderer on a real OpenGL context (offscreen): what it draws, and when it uploads.
+#include "app/desktop/world_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "alloc_counter.h"
+#include "desktop_test_support.h"
+#include "platform/voxel/chunk_streamer.h"
+#include "platform/voxel/perlin_terrain.h"
+#include "platform/voxel/world.h"
+
+namespace {
+
+using desktop::FirstPersonCamera;
+using desktop::WorldRenderSettings;
+using desktop_test::Distance;
+using desktop_test::Mean;
+using desktop_test::Rgb;
+
+constexpr int kWidth = 480, kHeight = 270;
+
+class WorldRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = desktop_test::OffscreenWindow(kWidth, kHeight);
+    ASSERT_TRUE(window_);
+    std::string error;
+    ASSERT_TRUE(renderer_.Init(desktop::GlslDialect::Core330, error)) << error;
+  }
+  const desktop::Pixels& Draw(const desktop::WorldMeshSource& source) {
+    renderer_.Draw(source, camera_, settings_, kWidth, kHeight);
+    desktop::ReadFramebuffer(kWidth, kHeight, pixels_);
+    return pixels_;
+  }
+  Rgb Sky() const { return {settings_.sky.r * 255, settings_.sky.g * 255, settings_.sky.b * 255}; }
+
+  std::unique_ptr<desktop::Window> window_;
+  desktop::WorldRenderer renderer_;
+  FirstPersonCamera camera_;
+  WorldRenderSettings settings_;
+  desktop::Pixels pixels_;
+};
+
+using Squares = desktop_test::SquareMeshes;
+
+TEST_F(WorldRendererTest, FacesAreLitBySunAndTorchAndFadeIntoTheSkyWithDistance) {
+  struct Case {
+    const char* what;
+    uint8_t light;    // sun << 4 | torch
+    float daylight;   // the setting
+    double distance;  // from the eye to the square
+    bool bright, warm, foggy;
+  } cases[] = {
+      {"full sun", 0xF0, 1, 20, true, false, false},
+      {"no light", 0x00, 1, 20, false, false, false},
+      {"torch only", 0x0E, 1, 20, true, true, false},
+      {"sun at night", 0xF0, 0, 20, false, false, false},
+      {"at the view distance", 0xF0, 1, 95, true, false, true},
+  };
+  Squares world;
+  for (const Case& c : cases) {
+    world.Put({0, 0, 0}, c.light);
+    settings_.daylight = c.daylight;
+    settings_.viewDistance = 96;
+    camera_.position = {8.5, 8.5, 16 + c.distance};  // looking along -z at a cell's middle
+    const desktop::Pixels& p = Draw(world);
+    Rgb centre = Mean(p, kWidth / 2 - 3, kHeight / 2 - 3, 6, 6);
+    double luminance = (centre.r + centre.g + centre.b) / 3;
+    EXPECT_EQ(luminance > 60, c.bright) << c.what << " " << luminance;
+    EXPECT_EQ(centre.r > centre.b * 1.3 + 10, c.warm) << c.what;
+    EXPECT_EQ(Distance(centre, Sky()) < 12, c.foggy) << c.what;
+    EXPECT_LT(Distance(Mean(p, 0, 0, 8, 8), Sky()), 2) << "the corner shows the sky";
+  }
+}
+
+TEST_F(WorldRendererTest, ChunksBeyondTheViewDistanceOrBehindTheCameraAreNotDrawn) {
+  Squares world;
+  world.Put({0, 0, 0}, 0xF0);   // ahead, near
+  world.Put({0, 0, -8}, 0xF0);  // ahead, 128 voxels further
+  world.Put({0, 0, 4}, 0xF0);   // behind the eye
+  camera_.position = {8, 8, 40};
+  settings_.viewDistance = 64;
+  Draw(world);
+  EXPECT_EQ(renderer_.DrawnChunks(), 1u);
+  settings_.viewDistance = 200;
+  Draw(world);
+  EXPECT_EQ(renderer_.DrawnChunks(), 2u);
+  camera_.yawDegrees = 180;  // turn round: only the one behind is in view
+  Draw(world);
+  EXPECT_EQ(renderer_.DrawnChunks(), 1u);
+}
+
+TEST_F(WorldRendererTest, UploadsAMeshWhenItsVersionChangesAndReleasesChunksThatWent) {
+  Squares world;
+  world.Put({0, 0, 0}, 0xF0);
+  world.Put({1, 0, 0}, 0xF0);
+  camera_.position = {16, 8, 60};
+  Draw(world);
+  EXPECT_EQ(renderer_.Uploads(), 2u);
+  EXPECT_EQ(renderer_.UploadedChunks(), 2u);
+  Draw(world);
+  Draw(world);
+  EXPECT_EQ(renderer_.Uploads(), 2u) << "unchanged meshes were uploaded again";
+  world.Put({1, 0, 0}, 0x0E);  // rebuilt: a new version
+  Rgb before = Mean(pixels_, kWidth / 2 + 20, kHeight / 2, 6, 6);
+  Rgb after = Mean(Draw(world), kWidth / 2 + 20, kHeight / 2, 6, 6);
+  EXPECT_EQ(renderer_.Uploads(), 3u);
+  EXPECT_GT(Distance(before, after), 20) << "the new mesh is not what is drawn";
+  world.Remove({0, 0, 0});
+  Draw(world);
+  EXPECT_EQ(renderer_.UploadedChunks(), 1u);
+}
+
+// A generated terrain around the origin, streamed in completely, and the eye above it.
+struct Terrain {
+  std::optional<voxel::VoxelCatalogue> catalogue;
+  std::unique_ptr<voxel::World> world;
+  engine::Vec3d eye;
+
+  Terrain() {
+    std::string error;
+    catalogue =
+        voxel::VoxelCatalogue::LoadFolder(std::string(QUARRIMO_CONTENT_DIR) + "/voxels", &error);
+    auto types = catalogue ? voxel::TerrainTypes::From(*catalogue, &error) : std::nullopt;
+    if (!types) {
+      ADD_FAILURE() << error;
+      return;
+    }
+    auto terrain = std::make_unique<voxel::PerlinTerrain>(*types);
+    eye = {0.5, terrain->SurfaceHeight(7, 0, 0) + 6.0, 0.5};
+    world = std::make_unique<voxel::World>(*catalogue, std::move(terrain), 7);
+    voxel::ChunkStreamer streamer(*world, 4);
+    for (int i = 0; i < 200 && !streamer.Update(eye, {50, 4096, 64}).complete; ++i) {
+    }
+  }
+};
+
+TEST_F(WorldRendererTest, DrawsGeneratedTerrainUnderTheSky) {
+  Terrain terrain;
+  ASSERT_TRUE(terrain.world);
+  desktop::VoxelWorldMeshes source(*terrain.world);
+  camera_.position = terrain.eye;
+  camera_.pitchDegrees = -12;
+  settings_.viewDistance = 64;
+  const desktop::Pixels& p = Draw(source);
+  desktop_test::KeepForViewing(p, "world_terrain");
+  EXPECT_GT(renderer_.DrawnChunks(), 20u);
+  EXPECT_LT(Distance(Mean(p, 0, 0, kWidth, 10), Sky()), 3) << "the top rows are sky";
+  Rgb ground = Mean(p, 0, kHeight - 30, kWidth, 30);
+  EXPECT_GT(Distance(ground, Sky()), 40) << "the bottom rows are terrain";
+  EXPECT_GE(desktop_test::DistinctColours(p, 0, kHeight / 2, kWidth, kHeight / 2), 6)
+      << "the terrain is shaded, not flat";
+}
+
+TEST_F(WorldRendererTest, AnIdleFrameAllocatesNothing) {
+  Terrain terrain;
+  ASSERT_TRUE(terrain.world);
+  desktop::VoxelWorldMeshes source(*terrain.world);
+  camera_.position = terrain.eye;
+  renderer_.Draw(source, camera_, settings_, kWidth, kHeight);
+  renderer_.Draw(source, camera_, settings_, kWidth, kHeight);
+  size_t uploads = renderer_.Uploads();
+  desktop_test::AllocationCounter counter;
+  renderer_.Draw(source, camera_, settings_, kWidth, kHeight);
+  EXPECT_EQ(counter.Count(), 0u);
+  EXPECT_EQ(renderer_.Uploads(), uploads);
+  EXPECT_GT(renderer_.DrawnChunks(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/run_game.h"
+
+namespace {
+
+using testing_support::RunGame;
+using testing_support::TempDir;
+
+// From the start of the program into the world scene, then to the end of its start-up wait.
+constexpr const char* kEnterWorld = R"(
+frames 1
+wait 8.5
+click BtnStart
+frames 3
+wait ready
+)";
+
+struct Cell {
+  int x, y, z;
+  std::string Text() const {
+    return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z);
+  }
+};
+
+// The dumps of one kind ("voxel" dumps carry "index", "surface" dumps a "y" without it).
+std::vector<nlohmann::json> VoxelDumps(const testing_support::GameRun& run) {
+  std::vector<nlohmann::json> out;
+  for (const nlohmann::json& d : run.dumps) {
+    if (d.contains("index")) out.push_back(d);
+  }
+  return out;
+}
+
+TEST(WorldEndToEnd, BrokenVoxelsStayGoneAfterSavingAndRestarting) {
+  TempDir profile;
+  // The columns of a 5 x 4 patch around the spawn, and the height of their surfaces.
+  std::string probe = kEnterWorld;
+  for (int x = 4; x < 9; ++x)
+    for (int z = 4; z < 8; ++z)
+      probe += "dump surface " + std::to_string(x) + " " + std::to_string(z) + "\n";
+  auto first = RunGame(profile.path, probe);
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  ASSERT_EQ(first.dumps.size(), 20u) << first.out;
+  std::vector<Cell> cells;
+  for (const nlohmann::json& s : first.dumps) {
+    ASSERT_TRUE(s["y"].is_number()) << s.dump();
+    cells.push_back({s["x"].get<int>(), s["y"].get<int>() - 5, s["z"].get<int>()});
+  }
+
+  // Break one voxel five below the surface of every column, then save through the console.
+  std::string play = std::string(kEnterWorld) + "teleport 6.5 " + std::to_string(cells[0].y + 6) +
+                     " 5.5\nlook 30 -20\n";
+  for (const Cell& c : cells)
+    play += "dump voxel " + c.Text() + "\nbreak " + c.Text() + "\ndump voxel " + c.Text() + "\n";
+  play += "frames 10\nconsole Save sampleWorld\n";
+  auto second = RunGame(profile.path, play);
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_NE(second.out.find("console: World saved as sampleWorld"), std::string::npos)
+      << second.out;
+  auto voxels = VoxelDumps(second);
+  ASSERT_EQ(voxels.size(), 40u) << second.out;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    EXPECT_TRUE(voxels[2 * i]["hasContent"].get<bool>()) << voxels[2 * i].dump();
+    EXPECT_NE(voxels[2 * i]["type"], "water") << "the patch must lie under dry ground";
+    EXPECT_FALSE(voxels[2 * i + 1]["hasContent"].get<bool>()) << voxels[2 * i + 1].dump();
+    EXPECT_TRUE(voxels[2 * i + 1]["modified"].get<bool>());
+  }
+  EXPECT_TRUE(std::filesystem::exists(profile.path + "/worlds/sampleWorld.qworld"));
+
+  // A new run of the program loads the save at world start: the same 20 voxels are gone,
+  // and the voxels next to them are still there.
+  std::string check = kEnterWorld;
+  for (const Cell& c : cells)
+    check += "dump voxel " + c.Text() + "\n";
+  for (const Cell& c : cells)
+    check += "dump voxel " + Cell{c.x, c.y - 1, c.z}.Text() + "\n";
+  check += "dump world\n";
+  auto third = RunGame(profile.path, check);
+  ASSERT_EQ(third.exitCode, 0) << third.err;
+  voxels = VoxelDumps(third);
+  ASSERT_EQ(voxels.size(), 40u) << third.out;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    EXPECT_FALSE(voxels[i]["hasContent"].get<bool>()) << voxels[i].dump();
+    EXPECT_TRUE(voxels[i]["modified"].get<bool>()) << voxels[i].dump();
+    EXPECT_TRUE(voxels[cells.size() + i]["hasContent"].get<bool>()) << voxels[cells.size() + i];
+  }
+  const nlohmann::json& world = third.dumps.back();
+  EXPECT_TRUE(world["ready"].get<bool>());
+  EXPECT_EQ(world["saveFileName"], "sampleWorld");
+  EXPECT_EQ(world["notice"], "");
+}
+
+TEST(WorldEndToEnd, ADamagedSaveIsRefusedAndTheWorldStartsFresh) {
+  TempDir profile;
+  std::filesystem::create_directories(profile.path + "/worlds");
+  std::ofstream(profile.path + "/worlds/sampleWorld.qworld") << "QRMWORLD but not a world";
+  auto run = RunGame(profile.path, std::string(kEnterWorld) + "dump surface 8 8\ndump world\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_EQ(run.dumps.size(), 2u) << run.out;
+  EXPECT_TRUE(run.dumps[0]["y"].is_number()) << "fresh terrain is there";
+  const std::string notice = run.dumps[1]["notice"].get<std::string>();
+  EXPECT_NE(notice.find("refused"), std::string::npos) << notice;
+  EXPECT_NE(run.err.find("sampleWorld.qworld"), std::string::npos) << run.err;
+}
+
+TEST(WorldEndToEnd, ConsoleRefusesBadSaveNamesBeforeTheFileSystem) {
+  TempDir profile;
+  auto run = RunGame(profile.path, std::string(kEnterWorld) +
+                                       "console Save ../escape\n"
+                                       "console Save a.b\n"
+                                       "console Load ../../etc/passwd\n"
+                                       "console Save\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("console: Not saved: save name refused"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("console: Not loaded: save name refused"), std::string::npos);
+  EXPECT_NE(run.out.find("console: Save takes one name"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(profile.path + "/escape.qworld"));
+  EXPECT_FALSE(std::filesystem::exists(profile.path + "/worlds/a.b.qworld"));
+}
+
+TEST(WorldEndToEnd, WorldCommandsRefuseBadArgumentsWithTheirLine) {
+  struct Case {
+    std::string script;
+    const char* message;
+  } cases[] = {
+      {"teleport 1 2\n", ":1: teleport takes X Y Z"},
+      {"look up 0\n", ":1: look takes YAW PITCH"},
+      {"break 1 2 3\n", ":1: no voxel world is running"},
+      {std::string(kEnterWorld) + "hit 1 2 3 0\n", ": hit takes X Y Z DAMAGE"},
+      {std::string(kEnterWorld) + "select 999\n", ": select takes -1 or an index below"},
+      {std::string(kEnterWorld) + "dump voxel 1 2\n", ": dump voxel takes X Y Z"},
+      {std::string(kEnterWorld) + "dump nonsense\n", ": dump takes prefs, scene, log or ui"},
+      {"wait ready soon\n", ":1: wait takes a number of seconds"},
+  };
+  for (const Case& c : cases) {
+    TempDir profile;
+    auto run = RunGame(profile.path, c.script);
+    EXPECT_NE(run.exitCode, 0) << c.script;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.script << "\n" << run.err;
+  }
+}
+
+TEST(WorldEndToEnd, UsePlacesTheSelectedVoxelWhereThePlayerLooks) {
+  TempDir profile;
+  auto list = RunGame(profile.path, std::string(kEnterWorld) + "dump world\n");
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  ASSERT_EQ(list.dumps.size(), 1u) << list.out;
+  const nlohmann::json& items = list.dumps[0]["items"];
+  auto indexOf = [&](const std::string& name) {
+    for (size_t i = 0; i < items.size(); ++i)
+      if (items[i]["name"] == name) return std::to_string(i);
+    ADD_FAILURE() << name << " is not among " << items.dump();
+    return std::string("0");
+  };
+  // Look down at the ground ahead, place grass there, then stone against it.
+  auto run = RunGame(profile.path, std::string(kEnterWorld) + "look 0 -45\nframes 2\nselect " +
+                                       indexOf("grass") + "\nuse\ndump world\nselect " +
+                                       indexOf("stone") + "\nuse\ndump world\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_EQ(run.dumps.size(), 2u) << run.out;
+  const nlohmann::json &before = run.dumps[0], &after = run.dumps[1];
+  EXPECT_EQ(before["lastBuild"], "voxel placed") << before.dump();
+  EXPECT_EQ(after["lastBuild"], "voxel placed") << after.dump();
+  EXPECT_NE(before["lastBuildCell"], after["lastBuildCell"]) << "the second voxel goes in front";
+  // Build mode is on in the sample world: placing consumes nothing.
+  EXPECT_TRUE(after["buildMode"].get<bool>());
+  EXPECT_EQ(after["items"], before["items"]);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// Rigid bodies, navigation agents, placeholders and loose voxels in a running world.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/voxel/nav_agent.h"
+#include "platform/voxel/rigid_body.h"
+#include "world_runtime_fixture.h"
+
+namespace voxel {
+namespace {
+
+using test::ContactRecorder;
+using test::kGround;
+
+// The game's own placeholder, as the game would register it.
+class GamePlaceholder : public Placeholder {
+ public:
+  std::vector<std::string> calls;
+  void StartHealthRecovery(Chunk* chunk, int index, float damageDuration) override {
+    calls.push_back("recovery " + std::to_string(index) + " " +
+                    std::to_string(static_cast<int>(damageDuration * 10)) +
+                    (chunk ? " chunk" : ""));
+    Placeholder::StartHealthRecovery(chunk, index, damageDuration);
+  }
+};
+
+class WorldBodiesTest : public test::WorldFixture {
+ protected:
+  void SetUp() override {
+    WorldFixture::SetUp();
+    engine::Registry::Get().Add<GamePlaceholder>("GamePlaceholder").Base<Placeholder>();
+  }
+  // A root object with a body and a recorder at a world position.
+  engine::Object* Body(const char* name, engine::Vec3d at, BodyShape shape) {
+    engine::Object* o = rt().CreateObject(name);
+    o->transform.localPosition = W().ToScene(at);
+    RigidBody* rb = o->Add<RigidBody>();
+    rb->shape = shape;
+    rb->radius = 0.5f;
+    o->Add<ContactRecorder>();
+    return o;
+  }
+  static const std::vector<engine::Contact>& Contacts(engine::Object* o) {
+    return o->Get<ContactRecorder>()->contacts;
+  }
+};
+
+TEST_F(WorldBodiesTest, FallingBodiesRestOnTheGroundAndReportEachContactAsItBegins) {
+  StartReady();
+  engine::Object* ball = Body("Ball", {4.5, 12, 4.5}, BodyShape::Sphere);  // bounces once
+  engine::Object* box = Body("Box", {10.5, 14, 4.5}, BodyShape::Box);
+  box->Get<RigidBody>()->bounciness = 0;
+  Seconds(3);
+  EXPECT_NEAR(ball->WorldPosition().y, kGround + 0.5f, 0.02f);
+  EXPECT_NEAR(box->WorldPosition().y, kGround + 0.5f, 0.02f);
+  EXPECT_EQ(Contacts(box).size(), 1u);
+  EXPECT_EQ(Contacts(ball).size(), 2u) << "it left the ground once after landing";
+  Seconds(2);
+  for (engine::Object* o : {ball, box}) {
+    SCOPED_TRACE(o->Name());
+    EXPECT_EQ(Contacts(o).size(), o == box ? 1u : 2u) << "resting is no new contact";
+    EXPECT_EQ(Contacts(o)[0].other, nullptr) << "the terrain";
+    EXPECT_EQ(Contacts(o)[0].normal, (engine::Vec3{0, 1, 0}));
+    EXPECT_TRUE(o->Get<RigidBody>()->TouchingTerrain());
+  }
+}
+
+TEST_F(WorldBodiesTest, BodiesThatMeetPushApartAndBothHearOfIt) {
+  StartReady();
+  engine::Object* a = Body("A", {3.5, 14, 4.5}, BodyShape::Sphere);
+  engine::Object* b = Body("B", {7.5, 14, 4.5}, BodyShape::Box);
+  for (engine::Object* o : {a, b})
+    o->Get<RigidBody>()->useGravity = false;
+  a->Get<RigidBody>()->velocity = {4, 0, 0};
+  b->Get<RigidBody>()->velocity = {-4, 0, 0};
+  Seconds(1);
+  ASSERT_EQ(Contacts(a).size(), 1u);
+  ASSERT_EQ(Contacts(b).size(), 1u);
+  EXPECT_EQ(Contacts(a)[0].other, b);
+  EXPECT_EQ(Contacts(b)[0].other, a);
+  EXPECT_NEAR(Contacts(a)[0].normal.x, 1.0f, 1e-5f) << "from a towards b";
+  EXPECT_LE(a->Get<RigidBody>()->velocity.x, 0.0f);
+  EXPECT_GE(b->Get<RigidBody>()->velocity.x, 0.0f);
+  EXPECT_GE(b->WorldPosition().x - a->WorldPosition().x, 1.0f - 1e-4f) << "no longer overlapping";
+}
+
+TEST_F(WorldBodiesTest, ABodyOverMissingGroundWaitsForItsChunk) {
+  StartReady();
+  engine::Object* far = Body("Far", {0.5, 14, 5000.5}, BodyShape::Sphere);
+  const engine::Vec3 at = far->WorldPosition();
+  Seconds(1);
+  EXPECT_TRUE(far->Get<RigidBody>()->Frozen());
+  EXPECT_EQ(far->WorldPosition(), at);
+}
+
+class NavAgentTest : public WorldBodiesTest {
+ protected:
+  NavAgent* Agent(engine::Vec3d feet) {
+    engine::Object* o = rt().CreateObject("Foe");
+    o->transform.localPosition = W().ToScene({feet.x, feet.y + 1, feet.z});  // base offset 1
+    return o->Add<NavAgent>();
+  }
+  double FeetY(NavAgent* a) { return W().ToWorld(a->Owner().WorldPosition()).y - a->baseOffset; }
+};
+
+TEST_F(NavAgentTest, AgentsWalkTheSurfaceToTheirDestinationClimbingOneCell) {
+  StartReady();
+  for (int x = 10; x < 16; ++x)  // a platform one cell high on the way
+    for (int z = 0; z < 16; ++z)
+      W().PlaceVoxel({x + 0.5, kGround + 0.5, z + 0.5}, Id("plank"), Color32::White(), false);
+  NavAgent* agent = Agent({4.5, double(kGround), 4.5});
+  agent->SetDestination(W().ToScene({14.5, 30, 4.5}));
+  EXPECT_EQ(agent->State(), NavState::Walking);
+  Seconds(5);
+  EXPECT_EQ(agent->State(), NavState::Arrived);
+  const engine::Vec3d at = W().ToWorld(agent->Owner().WorldPosition());
+  EXPECT_NEAR(at.x, 14.5, agent->stoppingDistance + 1e-3);
+  EXPECT_NEAR(at.z, 4.5, 1e-3);
+  EXPECT_DOUBLE_EQ(FeetY(agent), kGround + 1) << "on top of the platform";
+}
+
+TEST_F(NavAgentTest, AWallTooHighBlocksAndGroundNotReadyForNavigationWaits) {
+  StartReady();
+  for (int y = 0; y < 3; ++y)
+    for (int z = 0; z < 16; ++z)
+      W().PlaceVoxel({10.5, kGround + y + 0.5, z + 0.5}, Id("plank"), Color32::White(), false);
+  NavAgent* walled = Agent({4.5, double(kGround), 4.5});
+  walled->SetDestination(W().ToScene({14.5, 0, 4.5}));
+  NavAgent* far = Agent({0.5, double(kGround), 3000.5});
+  far->SetDestination(W().ToScene({10.5, 0, 3000.5}));
+  Seconds(4);
+  EXPECT_EQ(walled->State(), NavState::Blocked);
+  EXPECT_LT(W().ToWorld(walled->Owner().WorldPosition()).x, 10.0);
+  EXPECT_EQ(far->State(), NavState::Waiting);
+  EXPECT_DOUBLE_EQ(W().ToWorld(far->Owner().WorldPosition()).x, 0.5);
+}
+
+TEST_F(WorldBodiesTest, PlaceholdersAreMadeFromTheTemplateWithTheGamesComponent) {
+  WriteTemplate("World/Placeholder", R"({"name": "Companion",
+      "components": [{"type": "GamePlaceholder"}]})");
+  MakeRuntime();
+  StartReady();
+  const int index = VoxelIndex(3, kGround - 1, 2);
+  Placeholder* p = W().GetPlaceholder({0, 0, 0}, index, true);
+  ASSERT_NE(p, nullptr);
+  EXPECT_NE(dynamic_cast<GamePlaceholder*>(p), nullptr);
+  EXPECT_EQ(p->Owner().Name(), "Companion(Clone)");
+  EXPECT_EQ(p->Owner().Parent(), W().ChunkSceneObject(*W().world().FindChunk({0, 0, 0})));
+  EXPECT_EQ(p->Owner().WorldPosition(), W().ToScene({3.5, kGround - 0.5, 2.5}));
+  EXPECT_TRUE(p->hasChunk);
+  EXPECT_EQ(p->voxelIndex, index);
+  EXPECT_EQ(p->resistancePointsLeft, 20) << "a grass voxel at full health";
+  EXPECT_EQ(p->GetChunk(), W().world().FindChunk({0, 0, 0}));
+  EXPECT_EQ(W().GetPlaceholder({0, 0, 0}, index, true), p) << "one per voxel";
+  EXPECT_EQ(W().GetPlaceholder({0, 0, 0}, index + 1, false), nullptr);
+  EXPECT_EQ(W().GetPlaceholder({0, 0, 0}, kChunkVolume, true), nullptr);
+  EXPECT_EQ(W().GetPlaceholder({99, 0, 0}, 0, true), nullptr) << "no chunk there";
+  EXPECT_EQ(W().PlaceholderCount(), 1u);
+  // The voxel's removal takes its placeholder along.
+  EXPECT_TRUE(W().DestroyVoxel({3, kGround - 1, 2}));
+  EXPECT_EQ(W().GetPlaceholder({0, 0, 0}, index, false), nullptr);
+}
+
+TEST_F(WorldBodiesTest, AHitShowsCracksAndTheVoxelHealsThroughItsPlaceholder) {
+  WriteTemplate("World/Placeholder", R"({"name": "Companion",
+      "components": [{"type": "GamePlaceholder"}]})");
+  MakeRuntime();
+  StartReady();
+  const VoxelPos dirt{3, kGround - 2, 2};
+  const uint64_t mark = W().effects().LastSequence();
+  const HitResult h = W().HitVoxel(dirt, 5);
+  EXPECT_TRUE(h.hit);
+  EXPECT_FALSE(h.removed);
+  auto* p =
+      dynamic_cast<GamePlaceholder*>(W().GetPlaceholder({0, 0, 0}, LocalIndexOf(dirt), false));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->resistancePointsLeft, 15);
+  EXPECT_TRUE(p->crackVisible);
+  EXPECT_FLOAT_EQ(p->crackAmount, 0.25f);
+  EXPECT_EQ(p->calls, (std::vector<std::string>{"recovery " + std::to_string(LocalIndexOf(dirt)) +
+                                                " 20 chunk"}));
+  std::vector<VoxelPos> cracked;
+  W().ForEachCrackedVoxel([&](VoxelPos at, float) { cracked.push_back(at); });
+  EXPECT_EQ(cracked, (std::vector<VoxelPos>{dirt}));
+  ASSERT_EQ(W().effects().BurstsSince(mark).size(), 1u);
+  EXPECT_EQ(W().effects().BurstsSince(mark)[0].style, BurstStyle::Damage);
+  Seconds(2.3);
+  EXPECT_FALSE(p->crackVisible);
+  EXPECT_EQ(p->resistancePointsLeft, 20);
+  W().ForEachCrackedVoxel([&](VoxelPos at, float) { ADD_FAILURE() << at.x << " still cracked"; });
+  EXPECT_FALSE(W().damage().StateOf(dirt)) << "healed in the world too";
+  // Hits that add up to its resistance break it.
+  EXPECT_FALSE(W().HitVoxel(dirt, 19).removed);
+  EXPECT_TRUE(W().HitVoxel(dirt, 1).removed);
+  EXPECT_FALSE(At(dirt.x, dirt.y, dirt.z).HasContent());
+}
+
+TEST_F(WorldBodiesTest, ATemplateWithoutAPlaceholderComponentGetsThePlainOne) {
+  WriteTemplate("World/Bare", R"({"name": "Bare"})");
+  MakeRuntime();
+  StartReady({{"placeholderTemplate", "World/Bare"}});
+  Placeholder* p = W().GetPlaceholder({0, 0, 0}, 5, true);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Owner().Name(), "Bare(Clone)");
+  EXPECT_TRUE(engine::Log::Contains("carries no Placeholder component"));
+}
+
+TEST_F(WorldBodiesTest, ALooseVoxelFallsAsABodyAndReturnsToTheGridWhereItLies) {
+  int removals = 0;
+  VoxelWorld::hooks.voxelRemoved = [&](const RemovedVoxel& r) {
+    removals += r.cause == RemovalCause::Loose;
+  };
+  StartReady();
+  W().PlaceVoxel({4.5, 12.5, 4.5}, Id("plank"), Color32{10, 20, 30, 255}, false);
+  engine::Ref<Placeholder> loose = W().MakeLoose({4, 12, 4}, 1.0f);
+  ASSERT_TRUE(loose);
+  EXPECT_EQ(removals, 1);
+  EXPECT_FALSE(At(4, 12, 4).HasContent());
+  EXPECT_TRUE(loose->dynamic);
+  ASSERT_TRUE(loose->rb);
+  EXPECT_EQ(loose->Owner().Parent(), nullptr) << "a root, free to move";
+  int moving = 0;
+  W().ForEachMovingObject(
+      [&](const MovingObject& m) { moving += m.voxelType == Id("plank") && m.colour.a == 255; });
+  EXPECT_EQ(moving, 1);
+  Seconds(0.9);
+  EXPECT_NEAR(loose->Owner().WorldPosition().y, kGround + 0.45f, 0.02f) << "it fell";
+  Seconds(1.3);  // its return comes 1 s plus up to another second after it came loose
+  EXPECT_FALSE(loose);
+  EXPECT_EQ(TypeAt(4, kGround, 4), "plank");
+  EXPECT_EQ(W().world().TintAt({4, kGround, 4}), (Color32{10, 20, 30, 255}));
+  EXPECT_EQ(W().MakeLoose({4, 20, 4}, 1.0f), nullptr) << "air cannot come loose";
+}
+
+TEST_F(WorldBodiesTest, ACollapseLoosensWhatTheRemovedVoxelHeldUp) {
+  StartReady({{"looseDuration", 0}});
+  W().PlaceVoxel({6.5, kGround + 0.5, 6.5}, Id("trunk"), Color32::White(), false);
+  W().PlaceVoxel({6.5, kGround + 1.5, 6.5}, Id("plank"), Color32::White(), false);
+  EXPECT_TRUE(W().DestroyVoxel({6, kGround, 6}));
+  EXPECT_FALSE(At(6, kGround + 1, 6).HasContent());
+  std::vector<VoxelTypeId> moving;
+  W().ForEachMovingObject([&](const MovingObject& m) {
+    if (m.voxelType) moving.push_back(*m.voxelType);
+  });
+  EXPECT_EQ(moving, (std::vector<VoxelTypeId>{Id("plank")}));
+}
+
+}  // namespace
+}  // namespace voxel

@@ -1,0 +1,147 @@
+// The default in-world UI's console with saving and loading, and a world's save at start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/voxel/save_name.h"
+#include "world_runtime_fixture.h"
+
+namespace voxel {
+namespace {
+
+using test::kGround;
+
+// A HUD as the game derives it: one command of its own.
+class GameUi : public DefaultWorldUi {
+ protected:
+  bool RunCommand(const std::vector<std::string>& words, std::string& reply) override {
+    if (words[0] != "ping") return false;
+    reply = "pong";
+    return true;
+  }
+};
+
+class WorldConsoleTest : public test::WorldFixture {
+ protected:
+  void SetUp() override {
+    WorldFixture::SetUp();
+    VoxelWorld::hooks.saveLoading = [this](bool first, std::string_view name) {
+      loads.push_back((first ? "first " : "later ") + std::string(name));
+    };
+  }
+  void Plank(int x, int z) {
+    ASSERT_TRUE(
+        W().PlaceVoxel({x + 0.5, kGround + 0.5, z + 0.5}, Id("plank"), Color32::White(), false));
+  }
+  size_t SavedFiles() {
+    if (!std::filesystem::exists(savesDir_)) return 0;
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(savesDir_),
+                                             std::filesystem::directory_iterator()));
+  }
+  std::vector<std::string> loads;
+};
+
+TEST_F(WorldConsoleTest, SaveThenLoadPutsTheWorldBackAsItWasSaved) {
+  StartReady();
+  Plank(5, 5);
+  EXPECT_EQ(Ui().ExecuteConsoleCommand("Save slot1"), "World saved as slot1");
+  EXPECT_TRUE(std::filesystem::exists(savesDir_ + "/slot1.qworld"));
+  EXPECT_TRUE(W().DestroyVoxel({5, kGround, 5}));
+  Plank(6, 6);
+  EXPECT_EQ(Ui().ExecuteConsoleCommand("load slot1"), "World slot1 loaded");
+  EXPECT_EQ(loads, (std::vector<std::string>{"later slot1"}));
+  EXPECT_EQ(TypeAt(5, kGround, 5), "plank");
+  EXPECT_FALSE(At(6, kGround, 6).HasContent());
+  EXPECT_EQ(W().SaveFileName(), "slot1");
+  EXPECT_FALSE(W().FirstLoad());
+  EXPECT_EQ(Ui().Status(), "World slot1 loaded");
+  Frames(10);  // the loaded chunks are meshed again around the player
+  ASSERT_NE(W().world().FindChunk({0, 0, 0}), nullptr);
+  EXPECT_TRUE(W().world().FindChunk({0, 0, 0})->rendered);
+  EXPECT_NE(W().world().FindChunk({0, 0, 0})->sceneHandle, nullptr);
+  EXPECT_EQ(Ui().ConsoleLog().back(), "World slot1 loaded");
+}
+
+TEST_F(WorldConsoleTest, BadNamesAreRefusedBeforeTheyReachTheFileSystem) {
+  StartReady();
+  const std::string tooLong(kMaxSaveNameLength + 1, 'a');
+  for (const std::string& name : {std::string("../escape"), std::string("a.b"), std::string("x/y"),
+                                  std::string("C:x"), std::string("\xC3\xA9t\xC3\xA9"), tooLong}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Ui().ExecuteConsoleCommand("Save " + name).rfind("Not saved: save name refused", 0),
+              0u);
+    EXPECT_EQ(Ui().ExecuteConsoleCommand("Load " + name).rfind("Not loaded: save name refused", 0),
+              0u);
+  }
+  EXPECT_EQ(Ui().ExecuteConsoleCommand("Save two words"), "Save takes one name: Save NAME");
+  EXPECT_EQ(Ui().ExecuteConsoleCommand("Load"), "Load takes one name: Load NAME");
+  EXPECT_TRUE(loads.empty()) << "the save-load hook never saw them";
+  EXPECT_EQ(SavedFiles(), 0u);
+  EXPECT_EQ(Ui().ExecuteConsoleCommand("Save " + std::string(kMaxSaveNameLength, 'a')),
+            "World saved as " + std::string(kMaxSaveNameLength, 'a'));
+  EXPECT_EQ(Ui().ExecuteConsoleCommand("Load missing").rfind("Not loaded: no saved world", 0), 0u);
+}
+
+TEST_F(WorldConsoleTest, AWorldStartsFromItsSaveAndADamagedSaveGivesAFreshWorld) {
+  StartReady();
+  Plank(5, 5);
+  ASSERT_EQ(Ui().ExecuteConsoleCommand("Save sampleWorld"), "World saved as sampleWorld");
+  MakeRuntime();  // a new run of the game
+  StartReady();
+  EXPECT_EQ(loads, (std::vector<std::string>{"first sampleWorld"}));
+  EXPECT_TRUE(W().FirstLoad());
+  EXPECT_EQ(TypeAt(5, kGround, 5), "plank");
+  EXPECT_TRUE(W().Notice().empty());
+
+  // One byte changed in the middle of the file: refused, and the world starts fresh.
+  const std::string file = savesDir_ + "/sampleWorld.qworld";
+  std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekg(0, std::ios::end);
+  const std::streamoff middle = f.tellg() / 2;
+  f.seekg(middle);
+  char byte = 0;
+  f.read(&byte, 1);
+  byte = static_cast<char>(byte ^ 0x5A);
+  f.seekp(middle);
+  f.write(&byte, 1);
+  f.close();
+  MakeRuntime();
+  StartReady();
+  EXPECT_EQ(loads.size(), 2u);
+  EXPECT_FALSE(At(5, kGround, 5).HasContent());
+  EXPECT_NE(W().Notice().find("refused"), std::string::npos) << W().Notice();
+  EXPECT_EQ(Ui().Status().rfind("Welcome to sampleWorld. The saved world was refused", 0), 0u)
+      << Ui().Status();
+}
+
+TEST_F(WorldConsoleTest, TheConsoleStillSavesWhenTheWorldObjectWentFirst) {
+  StartReady();
+  Plank(7, 7);
+  Frames(1);  // the UI holds on to what saving needs
+  rt().Destroy(Find("World"));
+  Frames(1);
+  ASSERT_EQ(VoxelWorld::Current(), nullptr);
+  EXPECT_EQ(Ui().ExecuteConsoleCommand("Save after"), "World saved as after");
+  EXPECT_EQ(Ui().ExecuteConsoleCommand("Load after"), "There is no world to load into.");
+  MakeRuntime();
+  StartReady({{"worldName", "after"}});
+  EXPECT_EQ(TypeAt(7, kGround, 7), "plank");
+}
+
+TEST_F(WorldConsoleTest, ADerivedUiAddsItsOwnCommands) {
+  engine::Registry::Get().Add<GameUi>("GameUi").Base<DefaultWorldUi>();
+  StartWorld();
+  engine::Object* hud = rt().CreateObject("Hud");
+  hud->Add<GameUi>();
+  ASSERT_EQ(DefaultWorldUi::Current(), hud->Get<GameUi>()) << "the latest UI is the world's";
+  EXPECT_EQ(Ui().ExecuteConsoleCommand("ping"), "pong");
+  EXPECT_EQ(Ui().ExecuteConsoleCommand("HELP"), "Commands: Save NAME, Load NAME, Help");
+  EXPECT_EQ(Ui().ExecuteConsoleCommand("fly"), "Unknown command 'fly'. Try Help.");
+  EXPECT_EQ(Ui().ConsoleLog().front(), "> ping");
+}
+
+}  // namespace
+}  // namespace voxel
