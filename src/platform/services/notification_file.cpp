@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/atomic_file.h"
+
 namespace services {
 
 namespace {
@@ -182,11 +184,6 @@ bool ReadShown(const json& j, const std::string& path, int nextId, ShownNotifica
          r.Text("text", s.text) && r.Text("largeIcon", s.largeIcon) && r.Time("shownAt", s.shownAt);
 }
 
-bool Fail(std::string* error, const std::string& what, int err) {
-  if (error) *error = what + ": " + std::strerror(err);
-  return false;
-}
-
 }  // namespace
 
 std::string NotificationStateToJson(const NotificationState& state) {
@@ -284,46 +281,7 @@ NotificationFileRead ReadNotificationFile(const std::string& path, NotificationS
 bool WriteNotificationFile(const std::string& path, const NotificationState& state,
                            std::string* error) {
   const std::string data = NotificationStateToJson(state);
-  const std::string tmp = path + ".tmp-" + std::to_string(static_cast<long>(::getpid()));
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return Fail(error, "cannot create " + tmp, errno);
-  const char* p = data.data();
-  size_t left = data.size();
-  int err = 0;
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    if (n == 0) {
-      err = ENOSPC;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (!err && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && !err) err = errno;
-  if (err) {
-    ::unlink(tmp.c_str());
-    return Fail(error, "cannot write " + tmp, err);
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    err = errno;
-    ::unlink(tmp.c_str());
-    return Fail(error, "cannot replace " + path, err);
-  }
-  // The rename is an entry of the folder, which needs its own sync to survive a crash.
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  if (folder.empty()) folder = ".";
-  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return Fail(error, "cannot open " + folder + " to sync it", errno);
-  const int syncErr = ::fsync(dfd) != 0 ? errno : 0;
-  ::close(dfd);
-  if (syncErr) return Fail(error, "cannot sync " + folder, syncErr);
-  return true;
+  return engine::WriteFileAtomically(path, data.data(), data.size(), error);
 }
 
 }  // namespace services

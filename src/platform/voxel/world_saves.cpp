@@ -9,8 +9,8 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "platform/engine/atomic_file.h"
 #include "platform/engine/log.h"
-#include "platform/voxel/atomic_file.h"
 #include "platform/voxel/crc32.h"
 #include "platform/voxel/save_name.h"
 
@@ -308,7 +308,7 @@ SaveResult WorldSaves::Save(const World& world, std::string_view name) {
   const std::vector<uint8_t> bytes = EncodeWorld(world);
   if (bytes.empty()) return Refuse("world save failed: the world could not be encoded");
   std::string error;
-  if (!WriteFileAtomically(PathOf(name), bytes.data(), bytes.size(), &error)) {
+  if (!engine::WriteFileAtomically(PathOf(name), bytes.data(), bytes.size(), &error)) {
     return Refuse("world save failed, the previous save is kept: " + error);
   }
   return {true, {}};

@@ -1,4 +1,4 @@
-#include "platform/voxel/atomic_file.h"
+#include "platform/engine/atomic_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace voxel {
+namespace engine {
 
 namespace {
 
@@ -63,4 +63,4 @@ bool WriteFileAtomically(const std::filesystem::path& target, const void* data, 
   return true;
 }
 
-}  // namespace voxel
+}  // namespace engine

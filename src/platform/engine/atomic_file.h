@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
-namespace voxel {
+namespace engine {
 
 // Writes a temporary file beside `target`, syncs it, renames it over `target` and syncs the
 // folder. On failure the temporary file is removed, `target` is untouched and `error` says why.
 bool WriteFileAtomically(const std::filesystem::path& target, const void* data, size_t size,
                          std::string* error);
 
-}  // namespace voxel
+}  // namespace engine
