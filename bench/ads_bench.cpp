@@ -7,17 +7,13 @@
 // look free). 5 repetitions print mean, median, stddev and cv of the per-call time; the p50_us
 // and p99_us counters are the per-call latency percentiles within a repetition.
 #include <benchmark/benchmark.h>
-#include <sys/statfs.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ads/ads_manager.h"
+#include "bench_support.h"
 #include "economy/money.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
@@ -28,61 +24,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string FileSystemName(const fs::path& dir) {
-  struct statfs st {};
-  if (::statfs(dir.c_str(), &st) != 0) return "unknown";
-  switch (static_cast<uint64_t>(st.f_type)) {
-    case 0xEF53:
-      return "ext4";
-    case 0x01021994:
-      return "tmpfs";
-    case 0x58465342:
-      return "xfs";
-    case 0x9123683E:
-      return "btrfs";
-    case 0x794C7630:
-      return "overlayfs";
-    default:
-      return "other";
-  }
-}
-
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    const char* env = std::getenv("QUARRIMO_BENCH_DIR");
-    fs::path root = env != nullptr && *env != '\0' ? fs::path(env) : fs::path("/tmp");
-    std::string pattern = (root / "quarrimo-ads-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-};
-
-double Percentile(std::vector<double>& v, double q) {
-  if (v.empty()) return 0;
-  size_t i = static_cast<size_t>(q * static_cast<double>(v.size() - 1));
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(i), v.end());
-  return v[i];
-}
-
 void BM_AddCoin(benchmark::State& state) {
   engine::Log::SetEcho(false);
-  TempFolder folder;
-  if (folder.path.empty()) {
-    state.SkipWithError("cannot create a temporary folder");
-    return;
-  }
-  std::string error;
-  auto store = engine::PreferenceStore::Open((folder.path / "profile.db").string(), &error);
-  if (!store) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  bench::TempFolder folder("quarrimo-ads-bench");
+  auto store = bench::OpenStore(state, folder);
+  if (!store) return;
   services::SettableClock clock(*services::ParseClockTime("2024-03-15T09:30:00+02:00"));
   services::Platform().clock = &clock;
   {
@@ -107,11 +53,10 @@ void BM_AddCoin(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(redraws);
     Money::OnChangeGold.Clear();
-    state.counters["p50_us"] = Percentile(micros, 0.50);
-    state.counters["p99_us"] = Percentile(micros, 0.99);
+    bench::SetLatencyCounters(state, micros);
   }
   services::Platform() = {};
-  state.SetLabel(FileSystemName(folder.path) + " " + folder.path.parent_path().string());
+  state.SetLabel(folder.Label());
 }
 
 BENCHMARK(BM_AddCoin)

@@ -7,14 +7,10 @@
 // The file store lives in a fresh folder under $QUARRIMO_BENCH_DIR (default /tmp); the label
 // names its file system, since the fsync of a FULL commit is a property of it.
 #include <benchmark/benchmark.h>
-#include <sys/statfs.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
+#include "bench_support.h"
 #include "economy/data_manager.h"
 #include "economy/item_counts.h"
 #include "platform/engine/log.h"
@@ -23,8 +19,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 ItemCounts MakeStock(int n) {
   static const char* kinds[] = {"Cobblestone", "Watchtower", "Torch", "Oak plank", "Grenade"};
   ItemCounts counts;
@@ -32,39 +26,6 @@ ItemCounts MakeStock(int n) {
     counts.Add(std::string(kinds[i % 5]) + " " + std::to_string(i), 50 + i % 977);
   }
   return counts;
-}
-
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    const char* env = std::getenv("QUARRIMO_BENCH_DIR");
-    fs::path root = env && *env ? fs::path(env) : fs::path("/tmp");
-    std::string pattern = (root / "quarrimo-economy-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-};
-
-std::string FileSystemName(const fs::path& dir) {
-  struct statfs st {};
-  if (::statfs(dir.c_str(), &st) != 0) return "unknown";
-  switch (static_cast<uint64_t>(st.f_type)) {
-    case 0xEF53:
-      return "ext4";
-    case 0x01021994:
-      return "tmpfs";
-    case 0x794C7630:
-      return "overlayfs";
-    case 0x58465342:
-      return "xfs";
-    case 0x9123683E:
-      return "btrfs";
-    default:
-      return "fs-0x" + std::to_string(st.f_type);
-  }
 }
 
 void BM_StockToJson(benchmark::State& state) {
@@ -91,21 +52,9 @@ void BM_StockFromJson(benchmark::State& state) {
 // purchase makes.
 void BM_StoreStock(benchmark::State& state, bool fileBacked) {
   engine::Log::SetEcho(false);
-  TempFolder folder;
-  std::string path = ":memory:";
-  if (fileBacked) {
-    if (folder.path.empty()) {
-      state.SkipWithError("cannot create a temporary folder");
-      return;
-    }
-    path = (folder.path / "profile.db").string();
-  }
-  std::string error;
-  auto store = engine::PreferenceStore::Open(path, &error);
-  if (!store) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  bench::TempFolder folder("quarrimo-economy-bench");
+  auto store = bench::OpenStore(state, folder, fileBacked);
+  if (!store) return;
   engine::Runtime rt;
   rt.SetPrefs(store.get());
   DataManager* data = DataManager::Instance();
@@ -115,7 +64,7 @@ void BM_StoreStock(benchmark::State& state, bool fileBacked) {
     data->ItemDict.Find(title)[0] += 1;
     data->StoreStock();
   }
-  state.SetLabel(fileBacked ? FileSystemName(folder.path) + " sync FULL" : "in memory");
+  state.SetLabel(fileBacked ? bench::FileSystemName(folder.path) + " sync FULL" : "in memory");
 }
 
 BENCHMARK(BM_StockToJson)->Arg(500)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,142 @@ Image Plain(int s) {
   return img;
 }
 
+// A solid pill (or rounded box) in white: the balance panels behind the coin and gem counts.
+Image Capsule(int w, int h) {
+  Image img(w, h);
+  float cx = w / 2.0f, cy = h / 2.0f;
+  img.Paint([&](float x, float y) { return RoundedBox(x, y, cx, cy, cx - 1, cy - 1, cy - 1); },
+            [&](float, float) { return Grey(1); });
+  return img;
+}
+
+// A rounded tile with a soft glow around it: the reward cell that can be claimed.
+Image Glow(int s, float radius) {
+  Image img(s, s);
+  float c = s / 2.0f, spread = 8;
+  for (int y = 0; y < s; ++y)
+    for (int x = 0; x < s; ++x) {
+      float d = RoundedBox(x + 0.5f, y + 0.5f, c, c, c - spread, c - spread, radius);
+      float a = d <= 0 ? 1.0f : std::pow(std::clamp(1 - d / spread, 0.0f, 1.0f), 2.0f) * 0.6f;
+      img.At(x, y) = Grey(1, a);
+    }
+  return img;
+}
+
+// The aim mark: a small cross, light with a dark rim so it shows on sky and on snow.
+Image Crosshair(int s) {
+  Image img(s, s);
+  float c = s / 2.0f, arm = s * 0.45f, w = s * 0.07f;
+  auto cross = [&](float x, float y, float grow) {
+    return std::min(RoundedBox(x, y, c, c, arm + grow, w + grow, w),
+                    RoundedBox(x, y, c, c, w + grow, arm + grow, w));
+  };
+  img.Paint([&](float x, float y) { return cross(x, y, 1.5f); },
+            [&](float, float) { return Grey(0, 0.55f); });
+  img.Paint([&](float x, float y) { return cross(x, y, 0); },
+            [&](float, float) { return Grey(1); });
+  return img;
+}
+
+// A round button with a plus on it.
+Image PlusButton(int s) {
+  Image img(s, s);
+  float c = s / 2.0f, arm = s * 0.24f, w = s * 0.07f;
+  img.Paint([&](float x, float y) { return Circle(x, y, c, c + 1.5f, c - 2); },
+            [&](float, float) { return Grey(0.72f); });
+  img.Paint([&](float x, float y) { return Circle(x, y, c, c, c - 2); },
+            [&](float, float y) { return Grey(1.0f - 0.1f * (y / s)); });
+  img.Paint(
+      [&](float x, float y) {
+        return std::min(RoundedBox(x, y, c, c, arm, w, w), RoundedBox(x, y, c, c, w, arm, w));
+      },
+      [&](float, float) { return Grey(0.16f, 0.9f); });
+  return img;
+}
+
+// The HUD's square buttons: a rounded face with a lip, and a dark glyph that the layout's
+// colour tints along with the face. `glyph` is a signed distance in the 0..1 square.
+Image HudButton(int s, const std::function<float(float, float)>& glyph) {
+  Image img(s, s);
+  float c = s / 2.0f, r = s * 0.22f;
+  img.Paint([&](float x, float y) { return RoundedBox(x, y, c, c + 1, c - 1, c - 2, r); },
+            [&](float, float) { return Grey(0.66f); });
+  img.Paint([&](float x, float y) { return RoundedBox(x, y, c, c - 2, c - 1, c - 4, r); },
+            [&](float, float y) { return Grey(1.0f - 0.10f * (y / s)); });
+  img.Paint([&](float x, float y) { return glyph(x / s, (y + 2) / s) * s; },
+            [&](float, float) { return Grey(0.16f, 0.88f); });
+  return img;
+}
+
+// Glyph shapes in the unit square (signed distances, negative inside).
+float Box(float x, float y, float cx, float cy, float hx, float hy, float r = 0.02f) {
+  return RoundedBox(x, y, cx, cy, hx, hy, r);
+}
+float Line(float x, float y, float ax, float ay, float bx, float by, float w = 0.045f) {
+  return Segment(x, y, ax, ay, bx, by, w);
+}
+float Ring(float x, float y, float cx, float cy, float r, float w = 0.045f) {
+  return std::fabs(Circle(x, y, cx, cy, r)) - w;
+}
+float Union(std::initializer_list<float> parts) {
+  return std::min(parts);
+}
+float Cut(float shape, float hole) {
+  return std::max(shape, -hole);
+}
+
+float GiftGlyph(float x, float y) {
+  float box = Cut(Box(x, y, 0.5f, 0.6f, 0.22f, 0.16f), Box(x, y, 0.5f, 0.6f, 0.05f, 0.2f, 0));
+  float lid = Cut(Box(x, y, 0.5f, 0.39f, 0.26f, 0.05f), Box(x, y, 0.5f, 0.39f, 0.05f, 0.1f, 0));
+  float bow =
+      Union({Ring(x, y, 0.42f, 0.27f, 0.06f, 0.03f), Ring(x, y, 0.58f, 0.27f, 0.06f, 0.03f)});
+  return Union({box, lid, bow});
+}
+
+float MissionGlyph(float x, float y) {
+  float board =
+      Cut(Box(x, y, 0.5f, 0.52f, 0.22f, 0.27f, 0.05f), Box(x, y, 0.5f, 0.54f, 0.17f, 0.21f, 0.02f));
+  float clip = Box(x, y, 0.5f, 0.25f, 0.09f, 0.04f);
+  float rows = Union(
+      {Line(x, y, 0.44f, 0.44f, 0.62f, 0.44f, 0.03f), Line(x, y, 0.44f, 0.56f, 0.62f, 0.56f, 0.03f),
+       Line(x, y, 0.44f, 0.68f, 0.62f, 0.68f, 0.03f), Circle(x, y, 0.38f, 0.44f, 0.03f),
+       Circle(x, y, 0.38f, 0.56f, 0.03f), Circle(x, y, 0.38f, 0.68f, 0.03f)});
+  return Union({board, clip, rows});
+}
+
+float SpinGlyph(float x, float y) {
+  float wheel = Ring(x, y, 0.5f, 0.55f, 0.22f, 0.04f);
+  float spokes = Union({Line(x, y, 0.5f, 0.36f, 0.5f, 0.74f, 0.028f),
+                        Line(x, y, 0.31f, 0.55f, 0.69f, 0.55f, 0.028f),
+                        Line(x, y, 0.37f, 0.42f, 0.63f, 0.68f, 0.028f),
+                        Line(x, y, 0.63f, 0.42f, 0.37f, 0.68f, 0.028f)});
+  // The pointer at the top, a small downward wedge.
+  float pointer =
+      std::max({(y - 0.34f), -(y - 0.2f) - 0.0f, std::fabs(x - 0.5f) - (0.34f - y) * 0.55f});
+  return Union({wheel, spokes, Circle(x, y, 0.5f, 0.55f, 0.05f), pointer});
+}
+
+float VideoGlyph(float x, float y) {
+  float frame =
+      Cut(Box(x, y, 0.5f, 0.52f, 0.26f, 0.19f, 0.06f), Box(x, y, 0.5f, 0.52f, 0.21f, 0.14f, 0.03f));
+  // A play wedge pointing right.
+  float play = std::max({x - 0.6f, -(x - 0.43f), std::fabs(y - 0.52f) - (0.6f - x) * 0.62f});
+  return Union({frame, play});
+}
+
+float BagGlyph(float x, float y) {
+  float body = Box(x, y, 0.5f, 0.6f, 0.23f, 0.17f, 0.07f);
+  float handle = std::max(Ring(x, y, 0.5f, 0.42f, 0.11f, 0.035f), y - 0.42f);
+  float strap = Line(x, y, 0.3f, 0.56f, 0.7f, 0.56f, 0.025f);
+  return Cut(Union({body, handle}), strap);
+}
+
+float BackGlyph(float x, float y) {
+  return Union({Line(x, y, 0.3f, 0.5f, 0.7f, 0.5f, 0.05f),
+                Line(x, y, 0.3f, 0.5f, 0.47f, 0.33f, 0.05f),
+                Line(x, y, 0.3f, 0.5f, 0.47f, 0.67f, 0.05f)});
+}
+
 // Shelf packing with a gutter; each sprite's edge pixels are repeated into the gutter so
 // linear filtering never reads a neighbour.
 void Pack(std::vector<Sprite>& sprites, int atlasW, int& atlasH) {
@@ -362,6 +499,16 @@ int main(int argc, char** argv) {
   add("play", Play(96), 0, 2);
   add("pause", PauseIcon(96), 0, 2);
   add("star", Star(96), 0, 2);
+  add("pill", Capsule(104, 52), 25, 1);
+  add("cell_glow", Glow(64, 14), 24, 2);
+  add("crosshair", Crosshair(28), 0, 2);
+  add("plus", PlusButton(80), 0, 2);
+  add("gift", HudButton(112, GiftGlyph), 0, 2);
+  add("mission", HudButton(112, MissionGlyph), 0, 2);
+  add("spin", HudButton(112, SpinGlyph), 0, 2);
+  add("video", HudButton(112, VideoGlyph), 0, 2);
+  add("bag", HudButton(112, BagGlyph), 0, 2);
+  add("back", HudButton(112, BackGlyph), 0, 2);
   // Rounded panels and buttons are greyscale; the layout's colour gives them their colour.
 
   const int atlasW = 512;
@@ -393,7 +540,8 @@ int main(int argc, char** argv) {
        << "  \"inline\": [\"coin\", \"gem\"],\n"
        << "  \"aliases\": {\"button_green\": \"button\", \"button_blue\": \"button\", "
           "\"button_red\": \"button\", \"button_yellow\": \"button\", \"button_grey\": "
-          "\"button\", \"bar\": \"bar_fill\", \"gold\": \"coin\", \"select\": \"outline\"},\n"
+          "\"button\", \"bar\": \"bar_fill\", \"gold\": \"coin\", \"select\": \"outline\", "
+          "\"cell\": \"round\"},\n"
        << "  \"sprites\": {\n";
   for (size_t i = 0; i < sprites.size(); ++i) {
     const Sprite& s = sprites[i];

@@ -61,7 +61,10 @@ void AdsManager::OnFirstFrame() {
 }
 
 void AdsManager::OnFrame() {
-  if (!isShowAds || Instance.Get() != this) return;
+  // Only play counts: on a phone the game's frames stop while a full-screen ad or another app
+  // holds the focus. Counting on would offer an interstitial over a playing video, where it
+  // cannot show and the pause popup never comes.
+  if (!isShowAds || Instance.Get() != this || !Rt().HasFocus()) return;
   timeShowAds += static_cast<float>(Rt().Time().deltaTime);
   if (timeShowAds < kOfferSeconds) return;
   timeShowAds = 0;  // the excess over 90 s is dropped

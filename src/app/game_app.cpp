@@ -8,6 +8,7 @@
 #include "app/desktop/display.h"
 #include "app/profile.h"
 #include "app/register_types.h"
+#include "app/sample_commands.h"
 #include "app/script_runner.h"
 #include "app/world_commands.h"
 #include "frame/ilog.h"
@@ -51,6 +52,37 @@ void AddDisplayCommands(ScriptRunner& runner, desktop::Display& display, bool op
     return error;
   });
 }
+
+// The run's simulated ads and reminders as the display shows them.
+class AppPlatformScreen : public desktop::PlatformScreen {
+ public:
+  explicit AppPlatformScreen(AppPlatform& platform) : platform_(platform) {}
+
+  // NOTE: the ad screen hands its state out by value, so this allocates while a banner shows.
+  void ReadAds(services::AdScreenState& out) override { out = platform_.Ads().Showing(); }
+  void CloseAd(bool skip) override { Command(skip ? "skip" : "close"); }
+  void TapBanner() override { Command("click"); }
+  uint64_t RemindersShown() const override {
+    const services::ProfileNotifications* n = platform_.Notifications();
+    return n ? n->ShowCount() : 0;
+  }
+  bool LatestReminder(std::string& title, std::string& text) const override {
+    const services::ProfileNotifications* n = platform_.Notifications();
+    std::optional<services::ShownNotification> shown = n ? n->LatestShown() : std::nullopt;
+    if (!shown) return false;
+    title = shown->title;
+    text = shown->text;
+    return true;
+  }
+
+ private:
+  // The player's taps act as the automation's `ads` command does.
+  void Command(const char* command) {
+    if (std::string error = platform_.Ads().ApplyCommand(command); !error.empty())
+      engine::Log::Warning("ads " + std::string(command) + ": " + error);
+  }
+  AppPlatform& platform_;
+};
 
 }  // namespace
 
@@ -110,6 +142,8 @@ int RunGame(const CliOptions& options) {
   displayOptions.contentRoot = rt.GetContent().Root();
   displayOptions.screenshotsDir = profile.screenshotsDir;
   desktop::Display display(displayOptions);
+  AppPlatformScreen platformScreen(platform);
+  display.SetPlatform(&platformScreen);
   if (std::string note; !display.OpenWindow(note) && !note.empty()) {
     std::cerr << "quarrimo: no window (" << note << "); running headless\n";
   }
@@ -117,6 +151,7 @@ int RunGame(const CliOptions& options) {
   ScriptRunner runner;
   platform.AddCommands(runner);
   AddWorldCommands(runner, profile);
+  AddSampleCommands(runner, profile);
   AddDisplayCommands(runner, display, options.script.empty());
   if (!options.script.empty()) {
     if (options.script == "-") return RunScript(runner, rt, display, std::cin, "<stdin>");

@@ -6,6 +6,7 @@
 #include "frame/frame_types.h"
 #include "platform/engine/ui/ui_types.h"
 #include "platform/voxel/voxel_types.h"
+#include "sample/sample_types.h"
 #include "world/world_types.h"
 
 void RegisterAllTypes() {
@@ -16,4 +17,5 @@ void RegisterAllTypes() {
   RegisterEngagementTypes();
   RegisterAdsTypes();
   RegisterWorldTypes();
+  RegisterSampleTypes();
 }

@@ -19,16 +19,12 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path);
 }
 
-GameRun RunGame(const std::string& dataDir, const std::string& script,
-                const std::string& extraArgs) {
+GameRun RunProgram(const std::string& args) {
   GameRun run;
 #ifdef QUARRIMO_BINARY
   TempDir work;
-  std::string scriptFile = work.path + "/run.script";
   std::string errFile = work.path + "/stderr.txt";
-  std::ofstream(scriptFile) << script;
-  std::string cmd = std::string("'") + QUARRIMO_BINARY + "' --headless --data-dir '" + dataDir +
-                    "' " + extraArgs + " --script '" + scriptFile + "' 2>'" + errFile + "'";
+  std::string cmd = std::string("'") + QUARRIMO_BINARY + "' " + args + " 2>'" + errFile + "'";
   FILE* pipe = popen(cmd.c_str(), "r");
   if (!pipe) return run;
   char buf[4096];
@@ -48,11 +44,18 @@ GameRun RunGame(const std::string& dataDir, const std::string& script,
     if (!j.is_discarded() && (j.is_object() || j.is_array())) run.dumps.push_back(j);
   }
 #else
-  (void)dataDir;
-  (void)script;
-  (void)extraArgs;
+  (void)args;
 #endif
   return run;
+}
+
+GameRun RunGame(const std::string& dataDir, const std::string& script,
+                const std::string& extraArgs) {
+  TempDir work;
+  std::string scriptFile = work.path + "/run.script";
+  std::ofstream(scriptFile) << script;
+  return RunProgram("--headless --data-dir '" + dataDir + "' " + extraArgs + " --script '" +
+                    scriptFile + "'");
 }
 
 }  // namespace testing_support

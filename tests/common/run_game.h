@@ -1,4 +1,5 @@
-// Runs the quarrimo program headless with a script, for end-to-end tests.
+// Runs the quarrimo program, headless with a script or with arguments of its own, for end-to-end
+// tests.
 #pragma once
 
 #include <string>
@@ -14,6 +15,9 @@ struct GameRun {
   std::string err;                    // standard error
   std::vector<nlohmann::json> dumps;  // every stdout line that parses as JSON
 };
+
+// Runs `quarrimo <args>`; the shell reads `args`, so quote paths in it.
+GameRun RunProgram(const std::string& args);
 
 // Runs `quarrimo --headless --data-dir DIR <extra> --script <file with script>`.
 GameRun RunGame(const std::string& dataDir, const std::string& script,

@@ -92,8 +92,12 @@ void SquareMeshes::Put(voxel::ChunkPos pos, uint8_t light, voxel::Color32 colour
 }
 
 void SquareMeshes::ForEachMesh(const Visit& visit) const {
-  for (const auto& [key, mesh] : meshes_)
-    visit({std::get<0>(key), std::get<1>(key), std::get<2>(key)}, mesh);
+  for (const auto& [key, mesh] : meshes_) {
+    auto owner = owners_.find(key);
+    visit({{std::get<0>(key), std::get<1>(key), std::get<2>(key)},
+           &mesh,
+           owner == owners_.end() ? nullptr : owner->second});
+  }
 }
 
 }  // namespace desktop_test

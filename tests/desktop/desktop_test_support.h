@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include "app/desktop/platform_screen.h"
 #include "app/desktop/screenshot.h"
 #include "app/desktop/window.h"
 #include "app/desktop/world_renderer.h"
@@ -41,10 +43,44 @@ class SquareMeshes : public desktop::WorldMeshSource {
   // Adds or rebuilds (a new version) the square of a chunk.
   void Put(voxel::ChunkPos pos, uint8_t light, voxel::Color32 colour = {200, 200, 200, 255});
   void Remove(voxel::ChunkPos pos) { meshes_.erase({pos.x, pos.y, pos.z}); }
+  // The chunk's owner as the source reports it (none unless set).
+  void SetOwner(voxel::ChunkPos pos, const engine::Tracked* owner) {
+    owners_[{pos.x, pos.y, pos.z}] = owner;
+  }
   void ForEachMesh(const Visit& visit) const override;
 
  private:
   std::map<std::tuple<int, int, int>, voxel::ChunkMesh> meshes_;
+  std::map<std::tuple<int, int, int>, const engine::Tracked*> owners_;
+};
+
+// The platform's screen as a test sets it: the ads on show and the reminders, and the taps
+// the front end passes on.
+class FakePlatform : public desktop::PlatformScreen {
+ public:
+  services::AdScreenState ads;
+  std::vector<bool> closes;  // one per close, true for a skip
+  int bannerTaps = 0;
+  uint64_t reminders = 0;
+  std::string title, text;
+
+  void ReadAds(services::AdScreenState& out) override { out = ads; }
+  void CloseAd(bool skip) override { closes.push_back(skip); }
+  void TapBanner() override { ++bannerTaps; }
+  uint64_t RemindersShown() const override { return reminders; }
+  bool LatestReminder(std::string& t, std::string& x) const override {
+    t = title;
+    x = text;
+    return reminders > 0;
+  }
+  // A full-screen ad that started `played` seconds into its `play` seconds.
+  void FullScreen(services::FullScreenKind kind, double play, double played) {
+    ads.fullScreen = kind;
+    ads.fullScreenUnit = "unit-test";
+    ads.fullScreenStarted = true;
+    ads.playSeconds = play;
+    ads.remainingSeconds = play - played;
+  }
 };
 
 }  // namespace desktop_test

@@ -184,4 +184,83 @@ TEST_F(FrontendTest, AnIdleFrameAllocatesNothingBeyondTheLayoutWalks) {
   EXPECT_EQ(frame, walk) << "the front end itself allocated";
 }
 
+// The simulated ads as a phone shows them, over the game and taking its pointer.
+TEST_F(FrontendTest, AFullScreenAdCoversTheGameAndOnlyItsCloseButtonAnswers) {
+  struct Case {
+    services::FullScreenKind kind;
+    bool skips;  // a rewarded video closed early pays nothing
+  } cases[] = {{services::FullScreenKind::PrimaryInterstitial, false},
+               {services::FullScreenKind::SecondRewarded, true}};
+  for (const Case& c : cases) {
+    desktop_test::FakePlatform ads;
+    frontend_->SetPlatform(&ads);
+    ads.FullScreen(c.kind, 5, 2);
+    ads.ads.fullScreenStarted = false;  // shown, not yet on screen
+    ASSERT_TRUE(frontend_->HandleEvents(rt(), true));
+    EXPECT_GT(desktop_test::Mean(frontend_->Capture(rt()), 390, 290, 20, 20).g, 150)
+        << "the game shows until the ad is on screen";
+    ads.ads.fullScreenStarted = true;
+    const desktop::Pixels& p = frontend_->Capture(rt());
+    desktop_test::KeepForViewing(p, "frontend_full_screen_ad");
+    for (auto [x, y] : {std::pair{0, 0}, {780, 580}, {0, 580}})
+      EXPECT_LT(desktop_test::Distance(desktop_test::Mean(p, x, y, 20, 20), {12, 15, 20}), 8)
+          << "the ad's backdrop fills the frame";
+    EXPECT_GE(desktop_test::DistinctColours(p, 150, 150, 500, 300), 4) << "the ad's card";
+
+    SDL_Point ok = OkCentre();
+    Click(ok.x, ok.y);
+    frontend_->HandleEvents(rt(), true);
+    EXPECT_EQ(clicks_, 0) << "the game's button took a click through the ad";
+    const engine::ScreenRect& close = frontend_->Overlays().AdCloseButton();
+    Click(int(close.x + close.w / 2), int(close.y + close.h / 2));
+    frontend_->HandleEvents(rt(), true);
+    EXPECT_EQ(ads.closes, std::vector<bool>{c.skips});
+    frontend_->SetPlatform(nullptr);
+  }
+}
+
+TEST_F(FrontendTest, TheBannerIsAStripAtTheTopThatOpensItsTargetWhenTapped) {
+  desktop_test::FakePlatform ads;
+  frontend_->SetPlatform(&ads);
+  ads.ads.banners.push_back({"banner-unit", services::BannerPosition::Top, {320, 50}});
+  ASSERT_TRUE(frontend_->HandleEvents(rt(), true));
+  const desktop::Pixels& p = frontend_->Capture(rt());
+  desktop_test::KeepForViewing(p, "frontend_banner");
+  // 320 x 50, a quarter larger, at the 800 x 600 window's 0.625 pixels a unit: 250 x 39.
+  const desktop_test::Rgb strip = desktop_test::Mean(p, 300, 4, 200, 4);
+  EXPECT_GT(strip.r + strip.g + strip.b, 3 * 220) << "a light strip at the top";
+  EXPECT_LT(desktop_test::Mean(p, 300, 60, 200, 10).g, 60) << "and only there";
+  EXPECT_EQ(frontend_->Overlays().Banner().w, 250);
+  Click(400, 20);
+  frontend_->HandleEvents(rt(), true);
+  EXPECT_EQ(ads.bannerTaps, 1);
+  EXPECT_EQ(clicks_, 0);
+  SDL_Point ok = OkCentre();
+  Click(ok.x, ok.y);
+  frontend_->HandleEvents(rt(), true);
+  EXPECT_EQ(clicks_, 1) << "the game's UI still answers beside the banner";
+}
+
+TEST_F(FrontendTest, AReminderThatFallsDueShowsAsAToastForAFewSeconds) {
+  desktop_test::FakePlatform platform;
+  frontend_->SetPlatform(&platform);
+  ASSERT_TRUE(frontend_->ScriptedFrame(rt(), 1.0 / 60));
+  const desktop_test::Rgb before = desktop_test::Mean(frontend_->Capture(rt()), 250, 50, 300, 60);
+  platform.reminders = 1;
+  platform.title = "Your daily gift is waiting";
+  platform.text = "Come back and collect it";
+  for (int i = 0; i < 30; ++i)
+    ASSERT_TRUE(frontend_->ScriptedFrame(rt(), 1.0 / 60));
+  const desktop::Pixels& p = frontend_->Capture(rt());
+  desktop_test::KeepForViewing(p, "frontend_toast");
+  EXPECT_GT(desktop_test::Distance(desktop_test::Mean(p, 250, 50, 300, 60), before), 12);
+  EXPECT_GE(desktop_test::DistinctColours(p, 250, 50, 300, 60), 4) << "the toast's text";
+  for (int i = 0; i < 10; ++i)
+    ASSERT_TRUE(frontend_->ScriptedFrame(rt(), 0.5));
+  EXPECT_LT(desktop_test::Distance(desktop_test::Mean(frontend_->Capture(rt()), 250, 50, 300, 60),
+                                   before),
+            2)
+      << "the toast stays";
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/desktop/font.h"
+#include "app/desktop/shape_renderer.h"
 #include "app/desktop/sprite_atlas.h"
 #include "app/desktop/ui_drawer.h"
 #include "app/desktop/world_renderer.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-TEST(OpenGlEs, TheUiAndWorldShadersBuildAndDrawOnAnEs3Context) {
+TEST(OpenGlEs, TheUiWorldAndShapeShadersBuildAndDrawOnAnEs3Context) {
   desktop::WindowOptions options;
   options.width = 320;
   options.height = 180;
@@ -38,7 +39,14 @@ TEST(OpenGlEs, TheUiAndWorldShadersBuildAndDrawOnAnEs3Context) {
   desktop::FirstPersonCamera camera;
   camera.position = {8.5, 8.5, 30};  // the square fills the middle half of the frame
   desktop::WorldRenderSettings settings;
-  world.Draw(squares, camera, settings, 320, 180);
+  world.DrawOpaque(squares, camera, settings, 320, 180);
+  // A red box in front of the square's left part.
+  desktop::ShapeRenderer shapes;
+  ASSERT_TRUE(shapes.Init(desktop::GlslDialect::Es300, error)) << error;
+  desktop::ShapeBatch batch;
+  batch.Box({-4, 0, -8}, {1, 1, 1}, {230, 30, 30, 255});
+  shapes.Draw(batch, false, world.ViewProjection(), settings);
+  world.DrawTranslucent();
   desktop::UiMesh mesh;
   const desktop::Sprite& plain = atlas->Find("");
   mesh.Quad(250, 10, 310, 50, plain.u0, plain.v0, plain.u1, plain.v1, {250, 20, 20, 255},
@@ -47,11 +55,13 @@ TEST(OpenGlEs, TheUiAndWorldShadersBuildAndDrawOnAnEs3Context) {
   desktop::Pixels p;
   desktop::ReadFramebuffer(320, 180, p);
   desktop_test::Rgb sky = desktop_test::Mean(p, 0, 0, 10, 10);
-  desktop_test::Rgb face = desktop_test::Mean(p, 122, 86, 4, 4);
+  desktop_test::Rgb face = desktop_test::Mean(p, 190, 86, 4, 4);
   desktop_test::Rgb quad = desktop_test::Mean(p, 270, 20, 20, 20);
   EXPECT_NEAR(sky.b, settings.sky.b * 255, 2) << "the world pass cleared to the sky";
   EXPECT_GT(desktop_test::Distance(face, sky), 40) << "the sunlit square is drawn";
   EXPECT_NEAR(face.r, face.b, 3) << "grey under the sun";
+  desktop_test::Rgb box = desktop_test::Mean(p, 94, 88, 4, 4);
+  EXPECT_TRUE(box.r > 120 && box.g < 40) << "the shape is drawn in front of the square";
   EXPECT_GT(quad.r, 240);
   EXPECT_LT(quad.g, 30);
 }

@@ -152,24 +152,134 @@ TEST(ScriptedSession, TheLoadingBarFillsAndTheStartButtonAppearsAfterEightSecond
   EXPECT_FALSE(Greenish(t8.At(leftEnd, middle))) << "the bar is hidden once start shows";
 }
 
+// Into the world with the daily reward closed; the player stands at (8.5, 33, 8.5).
+const char* kIntoTheWorld =
+    "wait 8.2\nclick BtnStart\nwait ready\nwait 3.5\nclick DailyRewardPopup/BtnClose\n"
+    "wait 1\n";
+
 TEST(ScriptedSession, HeadlessAndWindowedRunsDrawTheSameFrames) {
-  TempDir windowed, headless;
-  Session a = Quarrimo("wait 3\nscreenshot " + windowed.path + "/a.png\ndump ui Canvas\n", true);
-  Session b = Quarrimo("wait 3\nscreenshot " + headless.path + "/a.png\ndump ui Canvas\n", false);
-  ASSERT_EQ(a.exitCode, 0) << a.err;
-  ASSERT_EQ(b.exitCode, 0) << b.err;
-  auto lastLine = [](const std::string& out) {
-    std::string s = out.substr(0, out.find_last_not_of('\n') + 1);
-    return s.substr(s.find_last_of('\n') + 1);
+  struct Case {
+    const char* name;
+    std::string script;  // ends where the screenshot is taken
+    const char* dump;
+  } cases[] = {
+      {"loading", "wait 3\n", "dump ui Canvas\n"},
+      // Chips fly from a broken voxel: a headless run keeps track of them without drawing.
+      {"world", std::string(kIntoTheWorld) + "look 0 -50\nframes 2\nbreak 8 32 7\nframes 5\n",
+       "dump ui Hud\n"},
   };
-  EXPECT_EQ(lastLine(a.out), lastLine(b.out)) << "the UI tree differs after the same frames";
-  Pixels pa = ReadPng(windowed.path + "/a.png"), pb = ReadPng(headless.path + "/a.png");
-  ASSERT_EQ(pa.width, pb.width);
-  ASSERT_EQ(pa.height, pb.height);
-  double total = 0;
-  for (size_t i = 0; i < pa.rgba.size(); ++i)
-    total += std::abs(int(pa.rgba[i]) - int(pb.rgba[i]));
-  EXPECT_LT(total / pa.rgba.size(), 1.0) << "mean difference per channel";
+  for (const Case& c : cases) {
+    TempDir windowed, headless;
+    Session a = Quarrimo(c.script + "screenshot " + windowed.path + "/a.png\n" + c.dump, true);
+    Session b = Quarrimo(c.script + "screenshot " + headless.path + "/a.png\n" + c.dump, false);
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    auto lastLine = [](const std::string& out) {
+      std::string s = out.substr(0, out.find_last_not_of('\n') + 1);
+      return s.substr(s.find_last_of('\n') + 1);
+    };
+    EXPECT_EQ(lastLine(a.out), lastLine(b.out))
+        << c.name << ": the UI tree differs after the same frames";
+    Pixels pa = ReadPng(windowed.path + "/a.png"), pb = ReadPng(headless.path + "/a.png");
+    ASSERT_EQ(pa.width, pb.width);
+    ASSERT_EQ(pa.height, pb.height);
+    desktop_test::KeepForViewing(pa, std::string("session_same_") + c.name);
+    double total = 0;
+    for (size_t i = 0; i < pa.rgba.size(); ++i)
+      total += std::abs(int(pa.rgba[i]) - int(pb.rgba[i]));
+    EXPECT_LT(total / pa.rgba.size(), 1.0) << c.name << ": mean difference per channel";
+  }
+}
+
+// Pixels whose colour is within `tolerance` of the sky's, as a share of the rect.
+double SkyShare(const Pixels& p, int x, int y, int w, int h, double tolerance = 18) {
+  const Rgb sky{148, 194, 240};
+  int n = 0, all = 0;
+  for (int yy = y; yy < y + h; ++yy)
+    for (int xx = x; xx < x + w; ++xx, ++all) {
+      const uint8_t* c = p.At(xx, yy);
+      if (Distance({double(c[0]), double(c[1]), double(c[2])}, sky) <= tolerance) ++n;
+    }
+  return all ? double(n) / all : 0;
+}
+
+double Brightness(const Pixels& p) {
+  Rgb m = Mean(p, 0, 0, p.width, p.height);
+  return (m.r + m.g + m.b) / 3;
+}
+
+TEST(ScriptedSession, TheWorldSceneShowsTheTerrainUnderTheSkyWithTheHudAtAnySize) {
+  struct Case {
+    int width, height;
+  } cases[] = {{1280, 720}, {800, 600}};
+  for (const Case& c : cases) {
+    TempDir shots;
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    Session run = Quarrimo(std::string(kIntoTheWorld) + "screenshot " + shots.path + "/w.png\n",
+                           true, "--window-size " + size);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Pixels p = ReadPng(shots.path + "/w.png");
+    ASSERT_EQ(p.width, c.width);
+    desktop_test::KeepForViewing(p, "session_world_" + size);
+    const int w = p.width, h = p.height;
+    // Trees and hills reach into the sky, and the HUD covers some of it.
+    EXPECT_GT(SkyShare(p, 0, 0, w, h / 2), 0.2) << size << ": no sky in the upper half";
+    EXPECT_LT(SkyShare(p, 0, h / 2, w, h / 2), 0.05) << size << ": the lower half is ground";
+    // The HUD over it: the gold balance at the top left (a coin's yellow in it), the crosshair
+    // in the middle, the item bar along the bottom.
+    const float s = desktop::UiView::For(w, h).scale;
+    EXPECT_GE(desktop_test::DistinctColours(p, int(16 * s), int(16 * s), int(220 * s), int(52 * s)),
+              4)
+        << size;
+    const Rgb coin = Mean(p, int(34 * s), int(30 * s), int(20 * s), int(20 * s));
+    EXPECT_TRUE(coin.r > 180 && coin.g > 120 && coin.b < 100) << size << ": no coin";
+    const Rgb cross = Mean(p, w / 2 - 1, h / 2 - 1, 2, 2);
+    const Rgb beside = Mean(p, w / 2 + int(12 * s), h / 2 + int(12 * s), 4, 4);
+    EXPECT_GT(cross.r + cross.g + cross.b, beside.r + beside.g + beside.b + 3 * 40)
+        << size << ": no crosshair";
+    EXPECT_GE(desktop_test::DistinctColours(p, w / 4, h - int(150 * s), w / 2, int(140 * s)), 6)
+        << size << ": no item bar";
+  }
+}
+
+TEST(ScriptedSession, EachPopupDarkensTheWorldBehindItAndAnInterstitialTakesTheScreen) {
+  struct Popup {
+    const char* open;   // the HUD's button
+    const char* close;  // the popup's
+  } popups[] = {{"BtnPause", "PausePopup/BtnClose"},
+                {"BtnMission", "MissionPopup/BtnClose"},
+                {"BtnAddGold", "ShopPopup/BtnClose"},
+                {"BtnInventory", "InventoryPopup/BtnClose"},
+                {"BtnDailyReward", "DailyRewardPopup/BtnClose"}};
+  TempDir shots;
+  std::string script = std::string(kIntoTheWorld) + "screenshot " + shots.path + "/world.png\n";
+  for (const Popup& p : popups) {
+    script += std::string("click ") + p.open + "\nwait 0.6\nscreenshot " + shots.path + "/" +
+              p.open + ".png\nclick " + p.close + "\nwait 0.6\n";
+  }
+  script += "admanager show-interstitial\nframes 3\nscreenshot " + shots.path + "/ad.png\n" +
+            "ads close\nwait 0.5\nscreenshot " + shots.path + "/after.png\n";
+  Session run = Quarrimo(script, true);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_NE(run.out.find("{\"showPopupAds\":true}"), std::string::npos) << run.out;
+  const Pixels world = ReadPng(shots.path + "/world.png");
+  ASSERT_EQ(world.width, 1280);
+  for (const Popup& p : popups) {
+    const Pixels shot = ReadPng(shots.path + "/" + p.open + ".png");
+    ASSERT_EQ(shot.width, 1280) << p.open;
+    desktop_test::KeepForViewing(shot, std::string("session_popup_") + p.open);
+    EXPECT_LT(Brightness(shot), Brightness(world) * 0.8) << p.open << ": the mask is missing";
+    // Beside the popup's panel the world still shows, darkened.
+    const Rgb left = Mean(shot, 0, 300, 60, 100), lit = Mean(world, 0, 300, 60, 100);
+    EXPECT_LT(left.g, lit.g * 0.8) << p.open;
+    EXPECT_GT(left.g, 10) << p.open << ": the world is hidden, not darkened";
+  }
+  const Pixels ad = ReadPng(shots.path + "/ad.png"), after = ReadPng(shots.path + "/after.png");
+  desktop_test::KeepForViewing(ad, "session_interstitial");
+  for (auto [x, y] : {std::pair{0, 0}, {1260, 700}, {0, 700}, {600, 100}})
+    EXPECT_LT(Distance(Mean(ad, x, y, 20, 20), {12, 15, 20}), 8)
+        << "the ad covers " << x << "," << y;
+  EXPECT_GT(SkyShare(after, 0, 0, 1280, 360), 0.2) << "the world is back once the ad closed";
 }
 
 TEST(ScriptedSession, TheLayoutFollowsTheWindowSize) {

@@ -115,6 +115,24 @@ TEST_F(WorldRendererTest, UploadsAMeshWhenItsVersionChangesAndReleasesChunksThat
   EXPECT_EQ(renderer_.UploadedChunks(), 1u);
 }
 
+// A load or an unload makes a chunk anew; its mesh may then sit where the old one did with the
+// same version, and only the owner tells them apart.
+TEST_F(WorldRendererTest, AChunkMadeAgainIsUploadedAgainWhereItsMeshLooksTheSame) {
+  Squares world;
+  world.Put({0, 0, 0}, 0xF0);
+  engine::Tracked first, second;
+  world.SetOwner({0, 0, 0}, &first);
+  camera_.position = {16, 8, 60};
+  Draw(world);
+  Draw(world);
+  EXPECT_EQ(renderer_.Uploads(), 1u);
+  world.SetOwner({0, 0, 0}, &second);
+  Draw(world);
+  EXPECT_EQ(renderer_.Uploads(), 2u) << "the old chunk's upload was kept for the new one";
+  Draw(world);
+  EXPECT_EQ(renderer_.Uploads(), 2u);
+}
+
 // A generated terrain around the origin, streamed in completely, and the eye above it.
 struct Terrain {
   std::optional<voxel::VoxelCatalogue> catalogue;

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -14,7 +10,9 @@
 
 namespace {
 
+using testing_support::GameRun;
 using testing_support::RunGame;
+using testing_support::RunProgram;
 using testing_support::TempDir;
 
 struct Reminder {
@@ -33,25 +31,11 @@ struct Listing {
 };
 
 Listing RunListing(const std::string& dataDir) {
+  const GameRun run = RunProgram("notifications --data-dir '" + dataDir + "'");
   Listing l;
-#ifdef QUARRIMO_BINARY
-  TempDir work;
-  const std::string errFile = work.path + "/stderr.txt";
-  const std::string cmd = std::string("'") + QUARRIMO_BINARY + "' notifications --data-dir '" +
-                          dataDir + "' 2>'" + errFile + "'";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return l;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-    l.out.append(buf, n);
-  const int status = pclose(pipe);
-  l.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream errIn(errFile);
-  std::stringstream errBuf;
-  errBuf << errIn.rdbuf();
-  l.err = errBuf.str();
-#endif
+  l.exitCode = run.exitCode;
+  l.out = run.out;
+  l.err = run.err;
   static const std::regex channel(R"re(^  id "([^"]*)"  name .*$)re");
   static const std::regex scheduled(
       R"re(^  #(\d+)  channel "([^"]*)"  first (\S+ \S+)  next (\S+ \S+)  repeat (.+?)  title "(.*)"  text "(.*)"$)re");

@@ -24,17 +24,29 @@ FrontendOptions Display::FrontendFor(bool offscreen) const {
   return fo;
 }
 
+void Display::SetPlatform(PlatformScreen* platform) {
+  platform_ = platform;
+  if (frontend_) Adopt(*frontend_);
+}
+
+void Display::Adopt(Frontend& frontend) {
+  frontend.SetPlatform(platform_);
+  frontend.UseEffects(&effects_);
+}
+
 bool Display::OpenWindow(std::string& note) {
   note.clear();
   if (options_.headless || !DisplayAvailable()) return false;
   frontend_ = Frontend::Open(FrontendFor(false), note);
   windowed_ = frontend_ != nullptr;
+  if (frontend_) Adopt(*frontend_);
   return windowed_;
 }
 
 bool Display::ScriptedFrame(engine::Runtime& runtime, double step) {
   if (!windowed_) {
     runtime.Step(step);
+    effects_.Observe(runtime, platform_);
     return true;
   }
   return frontend_->ScriptedFrame(runtime, step);
@@ -51,6 +63,7 @@ std::string Display::Screenshot(engine::Runtime& runtime, std::string_view file,
     std::string error;
     frontend_ = Frontend::Open(FrontendFor(true), error);
     if (!frontend_) return "screenshot: no renderer could start without a window (" + error + ")";
+    Adopt(*frontend_);
   }
   file = Trimmed(file);
   saved = file.empty() ? NewScreenshotPath(options_.screenshotsDir) : std::string(file);

@@ -27,6 +27,10 @@ class Display {
  public:
   explicit Display(DisplayOptions options) : options_(std::move(options)) {}
 
+  // The ads and reminders to show (null: none), before the first frame. It must outlive the
+  // display.
+  void SetPlatform(PlatformScreen* platform);
+
   // Opens the window when the options and the machine allow one. False (headless) otherwise;
   // `note` then says why when a window was wanted but could not open.
   bool OpenWindow(std::string& note);
@@ -48,8 +52,13 @@ class Display {
 
  private:
   FrontendOptions FrontendFor(bool offscreen) const;
+  void Adopt(Frontend& frontend);  // hands it the platform and the effects
 
   DisplayOptions options_;
+  PlatformScreen* platform_ = nullptr;
+  // Fed every frame, with or without a window, so a headless screenshot shows the particles
+  // and the toast a window would.
+  EffectTracker effects_;
   std::unique_ptr<Frontend> frontend_;
   bool windowed_ = false;
 };

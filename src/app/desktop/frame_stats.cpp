@@ -38,8 +38,10 @@ FrameStats::Summary FrameStats::Summarise() const {
     r[i] = std::max(0.0, f[i] - c[i]);
   s.frameMedian = Percentile(f, 50);
   s.frameP99 = Percentile(f, 99);
+  s.frameMax = Percentile(f, 100);
   s.cpuMedian = Percentile(c, 50);
   s.cpuP99 = Percentile(c, 99);
+  s.cpuMax = Percentile(c, 100);
   s.renderMedian = Percentile(r, 50);
   s.renderP99 = Percentile(r, 99);
   return s;
@@ -50,8 +52,9 @@ std::string FrameStats::ToJson() const {
   auto ms = [](double v) { return std::round(v * 1000) / 1000; };
   nlohmann::json j = {
       {"frames", s.frames},
-      {"frameMs", {{"median", ms(s.frameMedian)}, {"p99", ms(s.frameP99)}}},
-      {"cpuMs", {{"median", ms(s.cpuMedian)}, {"p99", ms(s.cpuP99)}}},
+      {"frameMs",
+       {{"median", ms(s.frameMedian)}, {"p99", ms(s.frameP99)}, {"max", ms(s.frameMax)}}},
+      {"cpuMs", {{"median", ms(s.cpuMedian)}, {"p99", ms(s.cpuP99)}, {"max", ms(s.cpuMax)}}},
       {"renderMs", {{"median", ms(s.renderMedian)}, {"p99", ms(s.renderP99)}}},
   };
   return j.dump();

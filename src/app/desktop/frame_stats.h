@@ -18,8 +18,8 @@ class FrameStats {
 
   struct Summary {
     size_t frames = 0;
-    double frameMedian = 0, frameP99 = 0;  // whole frame, milliseconds
-    double cpuMedian = 0, cpuP99 = 0;      // outside rendering
+    double frameMedian = 0, frameP99 = 0, frameMax = 0;  // whole frame, milliseconds
+    double cpuMedian = 0, cpuP99 = 0, cpuMax = 0;        // outside rendering
     double renderMedian = 0, renderP99 = 0;
   };
   Summary Summarise() const;

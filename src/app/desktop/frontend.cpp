@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <thread>
 
 #include "platform/engine/log.h"
+#include "platform/engine/object.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/ui/ui_events.h"
+#include "platform/engine/ui/ui_layout.h"
+#include "platform/voxel/default_world_ui.h"
+#include "platform/voxel/voxel_world.h"
 
 namespace desktop {
 namespace {
@@ -21,9 +26,15 @@ double Ms(Clock::duration d) {
 uint32_t Bit(Key k) {
   return 1u << static_cast<uint32_t>(k);
 }
+static_assert(static_cast<uint32_t>(Key::Digit9) < 32, "a held key is one bit of 32");
 
 // The UI's background colour where no world is shown.
 constexpr float kBackdrop[3] = {0.07f, 0.09f, 0.13f};
+
+bool Rewarded(services::FullScreenKind k) {
+  return k == services::FullScreenKind::PrimaryRewarded ||
+         k == services::FullScreenKind::SecondRewarded;
+}
 
 }  // namespace
 
@@ -39,15 +50,21 @@ std::unique_ptr<Frontend> Frontend::Open(const FrontendOptions& options, std::st
   const GlslDialect dialect = options.window.openGlEs ? GlslDialect::Es300 : GlslDialect::Core330;
   if (!f->drawer_.Init(*f->atlas_, *f->font_, dialect, error)) return nullptr;
   if (!f->worldRenderer_.Init(dialect, error)) return nullptr;
+  if (!f->shapeRenderer_.Init(dialect, error)) return nullptr;
   f->builder_ = std::make_unique<UiBuilder>(*f->atlas_, *f->font_);
+  f->painter_ = std::make_unique<UiPainter>(*f->atlas_, *f->font_);
+  f->overlays_.emplace(*f->painter_);
   return f;
 }
 
-Frontend::~Frontend() = default;
+Frontend::~Frontend() {
+  if (window_) window_->CaptureMouse(false);
+}
 
 void Frontend::ShowWorld(const WorldMeshSource* world, FirstPersonCamera* camera) {
   world_ = world;
   camera_ = camera;
+  worldRenderer_.Forget();
 }
 
 void Frontend::SyncView(engine::Runtime& runtime) {
@@ -56,20 +73,53 @@ void Frontend::SyncView(engine::Runtime& runtime) {
   if (runtime.Ui().ScreenSize() != now.LayoutSize()) runtime.Ui().SetScreenSize(now.LayoutSize());
 }
 
+PlayControls::Scene Frontend::ControlScene(engine::Runtime& runtime) {
+  voxel::VoxelWorld* w = world_ ? nullptr : voxel::VoxelWorld::Current();
+  if (w && !w->IsReady()) w = nullptr;
+  const bool ad = ads_.fullScreen != services::FullScreenKind::None && ads_.fullScreenStarted;
+  return {runtime, w, ad};
+}
+
+bool Frontend::AdPointer(const InputEvent& e) {
+  const bool fullScreen = ads_.fullScreen != services::FullScreenKind::None;
+  const bool down = e.kind == InputEvent::Kind::PointerDown && e.button == 1;
+  if (!fullScreen) {
+    if (!down || !platform_ || !Inside(overlays_->Banner(), e.x, e.y)) return false;
+    platform_->TapBanner();  // its target opens, as a phone's would
+    return true;
+  }
+  // The ad has the screen: only its close button answers. A rewarded video closed early pays
+  // nothing, as skipping one does.
+  if (down && platform_ && Inside(overlays_->AdCloseButton(), e.x, e.y)) {
+    platform_->CloseAd(Rewarded(ads_.fullScreen));
+  }
+  return true;
+}
+
 void Frontend::PointerEvent(engine::Runtime& runtime, const InputEvent& e) {
+  if (e.kind != InputEvent::Kind::PointerMove && AdPointer(e)) return;
   engine::Vec2 p = view_.ToLayout(e.x, e.y);
   engine::UiEvents& ui = runtime.Ui();
-  if (e.kind == InputEvent::Kind::PointerMove) {
-    if (looking_ && camera_) {
+  if (world_) {  // ShowWorld's camera
+    if (e.kind == InputEvent::Kind::PointerMove && looking_ && camera_) {
       camera_->Turn(e.dx, e.dy);
       return;
     }
+    if (e.button == 3) {
+      looking_ = e.kind == InputEvent::Kind::PointerDown && camera_;
+      return;
+    }
+  } else if (controls_.Handle(e, ControlScene(runtime), *window_)) {
+    return;
+  }
+  if (e.kind == InputEvent::Kind::PointerMove) {
     runtime.Input([&] { ui.PointerMove(p); });
   } else if (e.button == 1) {
     bool down = e.kind == InputEvent::Kind::PointerDown;
+    // A click on the world itself (no UI there) takes the mouse back for looking.
+    if (down && !world_ && !ui.PointerOverUi(p) && controls_.Recapture(ControlScene(runtime)))
+      return;
     runtime.Input([&] { down ? ui.PointerDown(p) : ui.PointerUp(p); });
-  } else if (e.button == 3) {
-    looking_ = e.kind == InputEvent::Kind::PointerDown && camera_ && world_;
   }
 }
 
@@ -88,6 +138,10 @@ bool Frontend::HandleEvents(engine::Runtime& runtime, bool playerInput) {
       // un-maximising), and every delivery runs the game's focus and pause hooks.
       case K::FocusGained:
       case K::FocusLost:
+        if (e.kind == K::FocusLost) {
+          controls_.Release();
+          keysHeld_ = 0;
+        }
         if (playerInput && windowFocus_ != (e.kind == K::FocusGained)) {
           windowFocus_ = e.kind == K::FocusGained;
           runtime.Input([&] { runtime.SetFocus(windowFocus_); });
@@ -105,13 +159,23 @@ bool Frontend::HandleEvents(engine::Runtime& runtime, bool playerInput) {
       case K::PointerUp:
         if (playerInput) PointerEvent(runtime, e);
         break;
+      case K::Wheel:
+      case K::Text:
+        if (playerInput && !world_) controls_.Handle(e, ControlScene(runtime), *window_);
+        break;
       case K::KeyDown:
         if (e.key == Key::F11 && !e.repeat) window_->ToggleFullscreen();
         if (e.key == Key::F2 && !e.repeat) screenshotWanted_ = true;
-        if (playerInput) keysHeld_ |= Bit(e.key);
+        if (!playerInput) break;
+        if (world_) {
+          keysHeld_ |= Bit(e.key);
+        } else {
+          controls_.Handle(e, ControlScene(runtime), *window_);
+        }
         break;
       case K::KeyUp:
         keysHeld_ &= ~Bit(e.key);
+        controls_.Handle(e, ControlScene(runtime), *window_);
         break;
     }
   }
@@ -130,18 +194,103 @@ void Frontend::MoveCamera(double seconds) {
   camera_->Move(dir, speed * seconds);
 }
 
+void Frontend::DrawRunningWorld(engine::Runtime& runtime, int w, int h) {
+  worldRenderer_.DrawOpaque(worldView_.Meshes(), worldView_.Camera(), worldSettings_, w, h);
+  worldView_.CollectShapes(runtime, *effects_, solidShapes_, blendedShapes_);
+  shapeRenderer_.Draw(solidShapes_, false, worldRenderer_.ViewProjection(), worldSettings_);
+  worldRenderer_.DrawTranslucent();
+  shapeRenderer_.Draw(blendedShapes_, true, worldRenderer_.ViewProjection(), worldSettings_);
+}
+
 void Frontend::Render(engine::Runtime& runtime) {
   SyncView(runtime);
+  if (platform_) platform_->ReadAds(ads_);
   const int w = window_->DrawableWidth(), h = window_->DrawableHeight();
   gl::Viewport(0, 0, w, h);
   if (world_ && camera_) {
     worldRenderer_.Draw(*world_, *camera_, worldSettings_, w, h);
+  } else if (worldView_.Sync(worldRenderer_, worldSettings_)) {
+    showingRunningWorld_ = true;
+    DrawRunningWorld(runtime, w, h);
   } else {
+    if (showingRunningWorld_) worldRenderer_.Forget();  // the world has gone
+    showingRunningWorld_ = false;
     gl::ClearColor(kBackdrop[0], kBackdrop[1], kBackdrop[2], 1);
     gl::Clear(gl::kColorBufferBit | gl::kDepthBufferBit);
   }
   builder_->Build(runtime, view_, mesh_);
+  PaintOverlays(runtime);
   drawer_.Draw(mesh_, w, h);
+}
+
+void Frontend::PaintOverlays(engine::Runtime& runtime) {
+  painter_->Begin(mesh_, view_.scale);
+  if (const voxel::DefaultWorldUi* ui = voxel::DefaultWorldUi::Current();
+      ui && ui->ConsoleOpen() && ui->objConsole) {
+    engine::UiPlacement at;
+    if (engine::PlaceOnScreen(*ui->objConsole, runtime.Ui().ScreenSize(), at)) {
+      const float s = view_.scale;
+      const bool caret = static_cast<long long>(runtime.Time().unscaledTime * 2) % 2 == 0;
+      overlays_->ConsoleLine(controls_.Line(),
+                             {at.rect.x * s, at.rect.y * s, at.rect.w * s, at.rect.h * s}, caret,
+                             view_);
+    }
+  }
+  if (controls_.DebugShown()) PaintDebug(runtime);
+  if (effects_->ToastShowing()) {
+    overlays_->Toast(effects_->LastToast(), effects_->Now() - effects_->LastToast().born, view_);
+  }
+  overlays_->Ads(ads_, view_);  // over everything, as the system draws them
+}
+
+void Frontend::PaintDebug(engine::Runtime& runtime) {
+  char text[1024];
+  int n = std::snprintf(text, sizeof text, "frame %.1f ms, outside rendering %.1f ms\n",
+                        lastFrameMs_, lastCpuMs_);
+  auto add = [&](const char* format, auto... args) {
+    if (n >= 0 && n < static_cast<int>(sizeof text))
+      n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), format, args...);
+  };
+  voxel::VoxelWorld* w = worldView_.World();
+  if (!w) {
+    add("no world");
+  } else {
+    add("chunks %zu loaded, %zu uploaded, %zu drawn, %zu to remesh\n", w->world().chunks().Size(),
+        worldRenderer_.UploadedChunks(), worldRenderer_.DrawnChunks(),
+        w->world().PendingRemeshCount());
+    const engine::Vec3d& p = w->player().position;
+    add("at %.2f %.2f %.2f  yaw %.0f pitch %.0f%s\n", p.x, p.y, p.z, w->player().yawDegrees,
+        w->player().pitchDegrees, w->player().onGround ? "  on ground" : "");
+    auto voxelLine = [&](const char* what, voxel::VoxelPos at) {
+      const voxel::Voxel v = w->world().VoxelAt(at);
+      const voxel::Chunk* c = w->world().FindChunk(voxel::ChunkOf(at));
+      add("%s %lld %lld %lld  %s  sun %d torch %d water %d opacity %d%s%s\n", what,
+          static_cast<long long>(at.x), static_cast<long long>(at.y), static_cast<long long>(at.z),
+          v.HasContent() ? w->catalogue().Get(v.type).name.c_str() : "empty", v.Sun(), v.Torch(),
+          v.WaterLevel(), v.Opacity(), c && c->modified ? "  chunk modified" : "",
+          c && !c->rendered ? "  chunk not meshed" : "");
+    };
+    if (const std::optional<voxel::VoxelRayHit> aim = w->Aim()) {
+      voxelLine("aim", aim->voxel);
+      // A solid cell holds no light; its face shows the light of the cell in front.
+      const voxel::Voxel front = w->world().VoxelAt(aim->adjacent);
+      add("  %.1f away, its face lit by sun %d torch %d\n", aim->distance, front.Sun(),
+          front.Torch());
+    } else {
+      add("aim nothing within %.0f\n", w->reach);
+    }
+    // The probe's marker cube is named "DEBUG"; what it reports is what the world holds there.
+    for (const auto& root : runtime.ActiveScene().roots) {
+      if (root->Name() != "DEBUG") continue;
+      if (std::optional<voxel::VoxelPos> at =
+              voxel::VoxelAtWorld(w->ToWorld(root->WorldPosition())))
+        voxelLine("probe", *at);
+    }
+  }
+  n = std::clamp(n, 0, static_cast<int>(sizeof text) - 1);
+  while (n > 0 && text[n - 1] == '\n')
+    --n;
+  overlays_->Debug({text, static_cast<size_t>(n)}, view_);
 }
 
 void Frontend::SaveWantedScreenshot() {
@@ -156,10 +305,17 @@ void Frontend::SaveWantedScreenshot() {
   }
 }
 
+void Frontend::FrameDone(double frameMs, double cpuMs) {
+  lastFrameMs_ = frameMs;
+  lastCpuMs_ = cpuMs;
+  stats_.Add(frameMs, cpuMs);
+}
+
 bool Frontend::ScriptedFrame(engine::Runtime& runtime, double step) {
   auto start = Clock::now();
   bool open = HandleEvents(runtime, false);
   runtime.Step(step);
+  effects_->Observe(runtime, platform_);
   auto stepped = Clock::now();
   Render(runtime);
   SaveWantedScreenshot();  // F2 changes nothing in the game, so it works in scripted runs too
@@ -167,21 +323,26 @@ bool Frontend::ScriptedFrame(engine::Runtime& runtime, double step) {
   // Offscreen presenting returns before the frame is drawn; waiting here keeps scripted frames
   // (and their timings) whole.
   if (!window_->VsyncActive()) gl::Finish();
-  stats_.Add(Ms(Clock::now() - start), Ms(stepped - start));
+  FrameDone(Ms(Clock::now() - start), Ms(stepped - start));
   return open;
 }
 
 bool Frontend::InteractiveFrame(engine::Runtime& runtime, double seconds) {
   auto start = Clock::now();
   if (!HandleEvents(runtime, true)) return false;
-  MoveCamera(seconds);
+  if (world_) {
+    MoveCamera(seconds);
+  } else {
+    controls_.Update(ControlScene(runtime), *window_);
+  }
   runtime.Step(seconds);
+  effects_->Observe(runtime, platform_);
   auto stepped = Clock::now();
   Render(runtime);
   SaveWantedScreenshot();
   Present();
   if (!window_->VsyncActive()) gl::Finish();
-  stats_.Add(Ms(Clock::now() - start), Ms(stepped - start));
+  FrameDone(Ms(Clock::now() - start), Ms(stepped - start));
   return true;
 }
 

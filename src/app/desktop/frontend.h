@@ -3,11 +3,17 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/desktop/effect_tracker.h"
 #include "app/desktop/font.h"
 #include "app/desktop/frame_stats.h"
+#include "app/desktop/overlays.h"
+#include "app/desktop/platform_screen.h"
+#include "app/desktop/play_controls.h"
 #include "app/desktop/screenshot.h"
+#include "app/desktop/shape_renderer.h"
 #include "app/desktop/sprite_atlas.h"
 #include "app/desktop/ui_builder.h"
 #include "app/desktop/ui_drawer.h"
@@ -15,6 +21,8 @@
 #include "app/desktop/ui_view.h"
 #include "app/desktop/window.h"
 #include "app/desktop/world_renderer.h"
+#include "app/desktop/world_view.h"
+#include "platform/services/ad_screen.h"
 
 namespace engine {
 class Runtime;
@@ -34,19 +42,20 @@ class Frontend {
   static std::unique_ptr<Frontend> Open(const FrontendOptions& options, std::string& error);
   ~Frontend();
 
-  // Handles the window's pending events. With `playerInput` the mouse drives the UI, focus
-  // and minimising reach the runtime, and keys move the camera; scripted runs pass false so
+  // Handles the window's pending events. With `playerInput` the mouse drives the UI and the
+  // world, focus and minimising reach the runtime, and keys play; scripted runs pass false so
   // that they play the same with and without a window. False once the window was closed.
   bool HandleEvents(engine::Runtime& runtime, bool playerInput);
-  // Draws the world (when one is shown) and the runtime's UI into the back buffer.
+  // Draws the world (the running voxel world, or the one ShowWorld gave), the runtime's UI
+  // and the overlays (ads, toast, console line, debug text) into the back buffer.
   void Render(engine::Runtime& runtime);
   void Present() { window_->Present(); }
 
   // One fixed step of a scripted run: events (no player input), the runtime's step, render,
   // present. False once the window was closed.
   bool ScriptedFrame(engine::Runtime& runtime, double step);
-  // One frame of play: events with player input, the camera, the runtime's step, render, the
-  // screenshot F2 asked for, present. False once the window was closed.
+  // One frame of play: events with player input, the controls, the runtime's step, render,
+  // the screenshot F2 asked for, present. False once the window was closed.
   bool InteractiveFrame(engine::Runtime& runtime, double seconds);
   // Plays in real time until the window closes; returns the exit code.
   int RunInteractive(engine::Runtime& runtime);
@@ -56,41 +65,70 @@ class Frontend {
   // Renders the current state and reads it back (tests).
   const Pixels& Capture(engine::Runtime& runtime);
 
-  // Shows a world under the UI, seen through `camera`; null hides it. Both must outlive
-  // their use here.
+  // Shows this world instead of the running voxel world, seen through `camera`, which the
+  // keys then fly (W A S D, Q and E, Shift; the right button looks); null goes back to the
+  // running world. Both must outlive their use here.
   void ShowWorld(const WorldMeshSource* world, FirstPersonCamera* camera);
   WorldRenderSettings& WorldSettings() { return worldSettings_; }
+  // The ads and reminders to show; null shows none. It must outlive its use here.
+  void SetPlatform(PlatformScreen* platform) { platform_ = platform; }
+  // Takes the particle bursts and toasts from a tracker the caller feeds every frame (so it
+  // sees the frames this front end does not draw); null goes back to the front end's own.
+  void UseEffects(EffectTracker* effects) { effects_ = effects ? effects : &ownEffects_; }
 
   Window& GetWindow() { return *window_; }
   const UiView& View() const { return view_; }
   FrameStats& Stats() { return stats_; }
+  const PlayControls& Controls() const { return controls_; }
+  const WorldRenderer& GetWorldRenderer() const { return worldRenderer_; }
+  const VoxelWorldView& WorldView() const { return worldView_; }
+  const EffectTracker& Effects() const { return *effects_; }
+  const OverlayPainter& Overlays() const { return *overlays_; }
 
  private:
   Frontend() = default;
   void SyncView(engine::Runtime& runtime);
+  PlayControls::Scene ControlScene(engine::Runtime& runtime);
   void PointerEvent(engine::Runtime& runtime, const InputEvent& e);
+  bool AdPointer(const InputEvent& e);  // true when the ads took the event
   void MoveCamera(double seconds);
+  void DrawRunningWorld(engine::Runtime& runtime, int width, int height);
+  void PaintOverlays(engine::Runtime& runtime);
+  void PaintDebug(engine::Runtime& runtime);
   void SaveWantedScreenshot();  // after rendering, before presenting
+  void FrameDone(double startMs, double steppedMs);
 
   FrontendOptions options_;
   std::unique_ptr<Window> window_;
   std::optional<SpriteAtlas> atlas_;
   std::optional<Font> font_;
   std::unique_ptr<UiBuilder> builder_;
+  std::unique_ptr<UiPainter> painter_;  // for the overlays
+  std::optional<OverlayPainter> overlays_;
   UiDrawer drawer_;
   WorldRenderer worldRenderer_;
+  ShapeRenderer shapeRenderer_;
   WorldRenderSettings worldSettings_;
+  VoxelWorldView worldView_;
+  ShapeBatch solidShapes_, blendedShapes_;
+  bool showingRunningWorld_ = false;
   const WorldMeshSource* world_ = nullptr;
   FirstPersonCamera* camera_ = nullptr;
+  EffectTracker ownEffects_;
+  EffectTracker* effects_ = &ownEffects_;
+  PlatformScreen* platform_ = nullptr;
+  services::AdScreenState ads_;  // as read for the last Render
+  PlayControls controls_;
   UiMesh mesh_;
   UiView view_;
   Pixels capture_;
   FrameStats stats_;
+  double lastFrameMs_ = 0, lastCpuMs_ = 0;
   bool screenshotWanted_ = false;
   bool windowFocus_ = true;  // as last passed on to the runtime
   bool minimised_ = false;
-  bool looking_ = false;   // right button held: the mouse turns the camera
-  uint32_t keysHeld_ = 0;  // bit per Key
+  bool looking_ = false;   // ShowWorld's camera: right button held, the mouse turns it
+  uint32_t keysHeld_ = 0;  // ShowWorld's camera: bit per Key
 };
 
 }  // namespace desktop

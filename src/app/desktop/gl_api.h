@@ -80,7 +80,8 @@ using Intptr = std::ptrdiff_t;
   X(Uniform3f, void, (Int loc, Float a, Float b, Float c))                                       \
   X(Uniform4f, void, (Int loc, Float a, Float b, Float c, Float d))                              \
   X(UniformMatrix4fv, void, (Int loc, Sizei n, Boolean transpose, const Float* m))               \
-  X(DrawElements, void, (Enum mode, Sizei count, Enum type, const void* offset))
+  X(DrawElements, void, (Enum mode, Sizei count, Enum type, const void* offset))                 \
+  X(DrawArrays, void, (Enum mode, Int first, Sizei count))
 
 #define QUARRIMO_GL_DECLARE(name, ret, params) \
   using name##Fn = ret(*) params;              \
@@ -103,8 +104,8 @@ constexpr Enum kSrcAlpha = 0x0302, kOneMinusSrcAlpha = 0x0303, kOne = 1;
 constexpr Enum kLess = 0x0201, kLequal = 0x0203, kBack = 0x0405, kCcw = 0x0901;
 constexpr Enum kVendor = 0x1F00, kRenderer = 0x1F01, kVersion = 0x1F02;
 constexpr Enum kRgba = 0x1908, kRgba8 = 0x8058, kRed = 0x1903, kR8 = 0x8229;
-constexpr Enum kUnsignedByte = 0x1401, kUnsignedShort = 0x1403, kUnsignedInt = 0x1405,
-               kFloat = 0x1406;
+constexpr Enum kByte = 0x1400, kUnsignedByte = 0x1401, kUnsignedShort = 0x1403,
+               kUnsignedInt = 0x1405, kFloat = 0x1406;
 constexpr Enum kPackAlignment = 0x0D05, kUnpackAlignment = 0x0CF5;
 constexpr Enum kTexture2D = 0x0DE1, kTexture0 = 0x84C0;
 constexpr Enum kTextureMagFilter = 0x2800, kTextureMinFilter = 0x2801, kTextureWrapS = 0x2802,

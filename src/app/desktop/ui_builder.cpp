@@ -14,10 +14,9 @@ namespace desktop {
 void UiBuilder::Build(engine::Runtime& runtime, const UiView& view, UiMesh& out) {
   out.Clear();
   view_ = view;
-  out_ = &out;
+  painter_.Begin(out, view.scale);
   engine::VisitUi(runtime, view.LayoutSize(),
                   [this](engine::Object& o, const engine::UiPlacement& p) { Visit(o, p); });
-  out_ = nullptr;
 }
 
 void UiBuilder::Visit(engine::Object& object, const engine::UiPlacement& placement) {
@@ -32,63 +31,18 @@ void UiBuilder::Visit(engine::Object& object, const engine::UiPlacement& placeme
 void UiBuilder::Image(const engine::ImageView& image, const engine::UiPlacement& placement) {
   if (image.color.a <= 0) return;
   const float s = view_.scale;
-  // Whole pixels keep edges crisp under linear filtering.
-  float x0 = std::round(placement.rect.x * s), y0 = std::round(placement.rect.y * s);
-  float x1 = std::round((placement.rect.x + placement.rect.w) * s);
-  float y1 = std::round((placement.rect.y + placement.rect.h) * s);
-  if (x1 <= x0 || y1 <= y0) return;
-  const Sprite& sp = atlas_.Find(image.sprite);
-  RGBA8 colour = RGBA8::From(image.color);
-  if (!sp.Sliced()) {
-    out_->Quad(x0, y0, x1, y1, sp.u0, sp.v0, sp.u1, sp.v1, colour, QuadKind::Image);
-    return;
-  }
-  // Insets keep their size on screen (the UI scale only), shrinking where the rect is too
-  // small for both: a bar whose fill grows from zero stays rounded at both ends.
-  float k = s / sp.density;
-  float l = sp.border[0] * k, t = sp.border[1] * k, r = sp.border[2] * k, b = sp.border[3] * k;
-  if (float fit = (x1 - x0) / (l + r); l + r > 0 && fit < 1) l *= fit, r *= fit;
-  if (float fit = (y1 - y0) / (t + b); t + b > 0 && fit < 1) t *= fit, b *= fit;
-  const float du = (sp.u1 - sp.u0) / sp.width, dv = (sp.v1 - sp.v0) / sp.height;
-  const float xs[4] = {x0, x0 + l, x1 - r, x1}, ys[4] = {y0, y0 + t, y1 - b, y1};
-  const float us[4] = {sp.u0, sp.u0 + sp.border[0] * du, sp.u1 - sp.border[2] * du, sp.u1};
-  const float vs[4] = {sp.v0, sp.v0 + sp.border[1] * dv, sp.v1 - sp.border[3] * dv, sp.v1};
-  for (int row = 0; row < 3; ++row)
-    for (int col = 0; col < 3; ++col) {
-      if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
-      out_->Quad(xs[col], ys[row], xs[col + 1], ys[row + 1], us[col], vs[row], us[col + 1],
-                 vs[row + 1], colour, QuadKind::Image);
-    }
+  const engine::ScreenRect& r = placement.rect;
+  painter_.Sprite(painter_.Atlas().Find(image.sprite), r.x * s, r.y * s, (r.x + r.w) * s,
+                  (r.y + r.h) * s, RGBA8::From(image.color));
 }
 
 void UiBuilder::Text(const engine::TextLabel& label, const engine::UiPlacement& placement) {
   if (label.text.empty() || label.color.a <= 0) return;
   const float s = view_.scale;
   TextStyle style{label.fontSize * placement.scale.y * s, label.alignment, label.richText};
-  if (style.pixelSize < 1) return;
   engine::ScreenRect rect{placement.rect.x * s, placement.rect.y * s, placement.rect.w * s,
                           placement.rect.h * s};
-  layout_.Build(font_, label.text, style, rect, quads_);
-  RGBA8 colour = RGBA8::From(label.color);
-  RGBA8 iconColour{255, 255, 255, colour.a};  // icons keep their own colours
-  // Light text gets a soft shadow so it stays readable over the world; dark text needs none.
-  const engine::Color& c = label.color;
-  if (0.3f * c.r + 0.59f * c.g + 0.11f * c.b > 0.6f) {
-    float d = std::max(1.0f, style.pixelSize * 0.05f);
-    RGBA8 shade{0, 0, 0, static_cast<uint8_t>(colour.a * 0.45f)};
-    for (const TextQuad& q : quads_)
-      if (q.icon < 0)
-        out_->Quad(q.x0 + d, q.y0 + d, q.x1 + d, q.y1 + d, q.u0, q.v0, q.u1, q.v1, shade,
-                   QuadKind::Shadow);
-  }
-  for (const TextQuad& q : quads_) {
-    if (q.icon < 0) {
-      out_->Quad(q.x0, q.y0, q.x1, q.y1, q.u0, q.v0, q.u1, q.v1, colour, QuadKind::Text);
-    } else if (const Sprite* icon = atlas_.Inline(q.icon)) {
-      out_->Quad(q.x0, q.y0, q.x1, q.y1, icon->u0, icon->v0, icon->u1, icon->v1, iconColour,
-                 QuadKind::Image);
-    }
-  }
+  painter_.Text(label.text, style, rect, RGBA8::From(label.color));
 }
 
 }  // namespace desktop

@@ -2,12 +2,10 @@
 // has insets), text and inline icons, in the tree's drawing order. Reads the tree only.
 #pragma once
 
-#include <vector>
-
 #include "app/desktop/font.h"
 #include "app/desktop/sprite_atlas.h"
-#include "app/desktop/text_layout.h"
 #include "app/desktop/ui_mesh.h"
+#include "app/desktop/ui_painter.h"
 #include "app/desktop/ui_view.h"
 
 namespace engine {
@@ -22,7 +20,7 @@ namespace desktop {
 
 class UiBuilder {
  public:
-  UiBuilder(const SpriteAtlas& atlas, const Font& font) : atlas_(atlas), font_(font) {}
+  UiBuilder(const SpriteAtlas& atlas, const Font& font) : painter_(atlas, font) {}
 
   // Replaces `out` with the UI of the runtime's active trees as seen through `view`.
   void Build(engine::Runtime& runtime, const UiView& view, UiMesh& out);
@@ -32,12 +30,8 @@ class UiBuilder {
   void Image(const engine::ImageView& image, const engine::UiPlacement& placement);
   void Text(const engine::TextLabel& label, const engine::UiPlacement& placement);
 
-  const SpriteAtlas& atlas_;
-  const Font& font_;
-  TextLayout layout_;
-  std::vector<TextQuad> quads_;
+  UiPainter painter_;
   UiView view_;
-  UiMesh* out_ = nullptr;
 };
 
 }  // namespace desktop

@@ -8,7 +8,37 @@
 
 namespace desktop {
 
-enum class Key : uint8_t { Other, F2, F11, Escape, W, A, S, D, Q, E, Space, Shift };
+// Keys by their place on a US layout (W A S D stay where they are on any layout), except the
+// console's T and back-quote, which follow the character.
+enum class Key : uint8_t {
+  Other,
+  F2,
+  F3,
+  F11,
+  Escape,
+  Return,
+  Backspace,
+  Tab,
+  BackQuote,
+  W,
+  A,
+  S,
+  D,
+  Q,
+  E,
+  T,
+  Space,
+  Shift,
+  Digit1,  // Digit1 + n - 1 is digit n, 1..9
+  Digit2,
+  Digit3,
+  Digit4,
+  Digit5,
+  Digit6,
+  Digit7,
+  Digit8,
+  Digit9,
+};
 
 struct InputEvent {
   enum class Kind : uint8_t {
@@ -23,12 +53,15 @@ struct InputEvent {
     PointerUp,
     KeyDown,
     KeyUp,
+    Wheel,  // dy: notches, positive away from the user
+    Text,   // text: UTF-8 typed while text input is on
   };
   Kind kind = Kind::Quit;
   float x = 0, y = 0, dx = 0, dy = 0;
   int button = 0;
   Key key = Key::Other;
   bool repeat = false;  // a held key's automatic repeat
+  char text[32] = {};   // zero-terminated
 };
 
 struct WindowOptions {
@@ -57,7 +90,12 @@ class Window {
   void ToggleFullscreen();
   void SetSize(int width, int height);  // window size; drawable size follows
   bool VsyncActive() const;             // presenting waits for the display
-  std::string Describe() const;         // driver, GL renderer and version, for the log
+  // Hides the pointer and reports only relative motion while set (mouse look).
+  void CaptureMouse(bool captured);
+  bool MouseCaptured() const;
+  // Delivers typed text as Text events while set; keys still arrive as KeyDown.
+  void SetTextInput(bool on);
+  std::string Describe() const;  // driver, GL renderer and version, for the log
 
  private:
   struct Impl;

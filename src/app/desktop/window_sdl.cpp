@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "app/desktop/window.h"
@@ -15,6 +16,7 @@ struct Window::Impl {
   SDL_GLContext context = nullptr;
   bool vsync = false;
   bool fullscreen = false;
+  bool captured = false;
 
   ~Impl() {
     if (context) SDL_GL_DeleteContext(context);
@@ -41,13 +43,46 @@ Key KeyOf(SDL_Keycode code) {
   static constexpr struct {
     SDL_Keycode code;
     Key key;
-  } kKeys[] = {{SDLK_F2, Key::F2},       {SDLK_F11, Key::F11},      {SDLK_ESCAPE, Key::Escape},
-               {SDLK_w, Key::W},         {SDLK_a, Key::A},          {SDLK_s, Key::S},
-               {SDLK_d, Key::D},         {SDLK_q, Key::Q},          {SDLK_e, Key::E},
-               {SDLK_SPACE, Key::Space}, {SDLK_LSHIFT, Key::Shift}, {SDLK_RSHIFT, Key::Shift}};
+  } kKeys[] = {{SDLK_F2, Key::F2},
+               {SDLK_F3, Key::F3},
+               {SDLK_F11, Key::F11},
+               {SDLK_ESCAPE, Key::Escape},
+               {SDLK_RETURN, Key::Return},
+               {SDLK_KP_ENTER, Key::Return},
+               {SDLK_BACKSPACE, Key::Backspace},
+               {SDLK_TAB, Key::Tab},
+               {SDLK_BACKQUOTE, Key::BackQuote},
+               {SDLK_t, Key::T},
+               {SDLK_SPACE, Key::Space},
+               {SDLK_LSHIFT, Key::Shift},
+               {SDLK_RSHIFT, Key::Shift},
+               {SDLK_w, Key::W},
+               {SDLK_a, Key::A},
+               {SDLK_s, Key::S},
+               {SDLK_d, Key::D},
+               {SDLK_q, Key::Q},
+               {SDLK_e, Key::E}};
   for (const auto& k : kKeys)
     if (k.code == code) return k.key;
+  if (code >= SDLK_1 && code <= SDLK_9) {
+    return static_cast<Key>(static_cast<int>(Key::Digit1) + (code - SDLK_1));
+  }
   return Key::Other;
+}
+
+// Movement and the item digits by their place, so they sit under the fingers on any layout.
+Key KeyOf(const SDL_Keysym& sym) {
+  static constexpr struct {
+    SDL_Scancode code;
+    Key key;
+  } kPlaces[] = {{SDL_SCANCODE_W, Key::W}, {SDL_SCANCODE_A, Key::A}, {SDL_SCANCODE_S, Key::S},
+                 {SDL_SCANCODE_D, Key::D}, {SDL_SCANCODE_Q, Key::Q}, {SDL_SCANCODE_E, Key::E}};
+  for (const auto& k : kPlaces)
+    if (k.code == sym.scancode) return k.key;
+  if (sym.scancode >= SDL_SCANCODE_1 && sym.scancode <= SDL_SCANCODE_9) {
+    return static_cast<Key>(static_cast<int>(Key::Digit1) + (sym.scancode - SDL_SCANCODE_1));
+  }
+  return KeyOf(sym.sym);
 }
 
 // The window events the front end cares about; false for the others.
@@ -134,6 +169,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
   impl->vsync = options.vsync && driver != "offscreen" && SDL_GL_SetSwapInterval(1) == 0 &&
                 SDL_GL_GetSwapInterval() == 1;
   if (!impl->vsync) SDL_GL_SetSwapInterval(0);
+  // SDL starts with text input on; only the console wants it, and its events would otherwise
+  // follow every key.
+  SDL_StopTextInput();
   return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
@@ -169,8 +207,19 @@ bool Window::PollEvent(InputEvent& out) {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         out.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
-        out.key = KeyOf(e.key.keysym.sym);
+        out.key = KeyOf(e.key.keysym);
         out.repeat = e.key.repeat != 0;
+        return true;
+      case SDL_MOUSEWHEEL:
+        out.kind = InputEvent::Kind::Wheel;
+        out.dy = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y
+                                                                                : e.wheel.y);
+        return true;
+      case SDL_TEXTINPUT:
+        out.kind = InputEvent::Kind::Text;
+        static_assert(sizeof(out.text) >= sizeof(e.text.text));
+        std::memcpy(out.text, e.text.text, sizeof(e.text.text));
+        out.text[sizeof(out.text) - 1] = 0;
         return true;
       default:
         continue;
@@ -206,6 +255,26 @@ void Window::SetSize(int width, int height) {
 
 bool Window::VsyncActive() const {
   return impl_->vsync;
+}
+
+void Window::CaptureMouse(bool captured) {
+  if (impl_->captured == captured) return;
+  impl_->captured = captured;
+  // Drivers without a pointer (offscreen) refuse relative mode; the flag still says what the
+  // front end asked for.
+  SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+}
+
+bool Window::MouseCaptured() const {
+  return impl_->captured;
+}
+
+void Window::SetTextInput(bool on) {
+  if (on) {
+    SDL_StartTextInput();
+  } else {
+    SDL_StopTextInput();
+  }
 }
 
 std::string Window::Describe() const {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/engine/object.h"
 #include "platform/voxel/world.h"
 
 namespace desktop {
@@ -104,9 +105,10 @@ bool BoxVisible(const WorldRenderer::Plane planes[6], engine::Vec3 lo, float siz
 }  // namespace
 
 void VoxelWorldMeshes::ForEachMesh(const Visit& visit) const {
-  world_.chunks().ForEach([&](const voxel::Chunk& chunk) {
-    if (const voxel::ChunkMesh* mesh = world_.MeshOf(chunk.position())) {
-      visit(chunk.position(), *mesh);
+  world_->chunks().ForEach([&](const voxel::Chunk& chunk) {
+    if (const voxel::ChunkMesh* mesh = world_->MeshOf(chunk.position())) {
+      // The running world keeps one scene object per chunk there.
+      visit({chunk.position(), mesh, static_cast<const engine::Object*>(chunk.sceneHandle)});
     }
   });
 }
@@ -195,11 +197,19 @@ void WorldRenderer::DrawChunk(const Visible& v, bool translucent) {
                    reinterpret_cast<void*>(static_cast<uintptr_t>(first) * 4));
 }
 
-void WorldRenderer::See(voxel::ChunkPos pos, const voxel::ChunkMesh& mesh) {
+void WorldRenderer::See(const SourceMesh& source) {
+  const voxel::ChunkPos pos = source.pos;
+  const voxel::ChunkMesh& mesh = *source.mesh;
   auto [it, added] = chunks_.try_emplace(pos);
   GpuChunk& gpu = it->second;
   gpu.seen = frame_;
-  if (added || gpu.version != mesh.version || gpu.mesh != &mesh) Upload(gpu, mesh);
+  // Tokens of one owner share their control block, so this compares lifetimes, not addresses.
+  std::weak_ptr<char> owner = source.owner ? source.owner->Watch() : std::weak_ptr<char>{};
+  const bool sameOwner = !gpu.owner.owner_before(owner) && !owner.owner_before(gpu.owner);
+  if (added || gpu.version != mesh.version || gpu.mesh != &mesh || !sameOwner) {
+    Upload(gpu, mesh);
+    gpu.owner = std::move(owner);
+  }
   if (gpu.indexCount == 0) return;
   engine::Vec3d rel = voxel::ChunkOrigin(pos) - cull_.camera->position;
   engine::Vec3 offset{float(rel.x), float(rel.y), float(rel.z)};
@@ -208,20 +218,21 @@ void WorldRenderer::See(voxel::ChunkPos pos, const voxel::ChunkMesh& mesh) {
   visible_.push_back({&gpu, pos, offset, distance});
 }
 
-void WorldRenderer::Draw(const WorldMeshSource& world, const FirstPersonCamera& camera,
-                         const WorldRenderSettings& settings, int width, int height) {
+void WorldRenderer::DrawOpaque(const WorldMeshSource& world, const FirstPersonCamera& camera,
+                               const WorldRenderSettings& settings, int width, int height) {
   ++frame_;
   const float viewDistance = std::max(settings.viewDistance, 16.0f);
   const Mat4 viewProj = Multiply(Perspective(camera.fovYDegrees, float(width) / std::max(height, 1),
                                              camera.nearZ, viewDistance + 32),
                                  camera.View());
+  viewProj_ = viewProj;
   std::array<Plane, 6> planes;
   FrustumPlanes(viewProj, planes.data());
 
   visible_.clear();
   cull_ = {&camera, planes, viewDistance + voxel::kChunkSize};  // a far corner may still show
   // Only `this` is captured, so the callback fits the function object without allocating.
-  world.ForEachMesh([this](voxel::ChunkPos pos, const voxel::ChunkMesh& mesh) { See(pos, mesh); });
+  world.ForEachMesh([this](const SourceMesh& mesh) { See(mesh); });
   for (auto it = chunks_.begin(); it != chunks_.end();) {
     if (it->second.seen == frame_) {
       ++it;
@@ -252,6 +263,13 @@ void WorldRenderer::Draw(const WorldMeshSource& world, const FirstPersonCamera& 
             [](const Visible& a, const Visible& b) { return a.distance < b.distance; });
   for (const Visible& v : visible_)
     DrawChunk(v, false);
+  gl::BindVertexArray(0);
+}
+
+void WorldRenderer::DrawTranslucent() {
+  gl::UseProgram(program_);
+  gl::Enable(gl::kDepthTest);
+  gl::DepthFunc(gl::kLequal);
   gl::Enable(gl::kBlend);
   gl::BlendFuncSeparate(gl::kSrcAlpha, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);
   gl::DepthMask(0);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/desktop/gl_api.h"
 #include "app/desktop/gl_program.h"
 #include "platform/engine/math.h"
+#include "platform/engine/tracked.h"
 #include "platform/voxel/chunk_mesh.h"
 #include "platform/voxel/coords.h"
 
@@ -29,22 +31,33 @@ struct WorldRenderSettings {
   float daylight = 1;  // strength of sun light: 0 night, 1 day
 };
 
+// One chunk's mesh as a source hands it out. `owner`, when there is one, lives exactly as long
+// as the chunk: a chunk dropped and made again (a load, an unload) has a new owner, even where
+// its mesh's address and version repeat.
+struct SourceMesh {
+  voxel::ChunkPos pos;
+  const voxel::ChunkMesh* mesh = nullptr;
+  const engine::Tracked* owner = nullptr;
+};
+
 // The meshes a world renderer draws.
 class WorldMeshSource {
  public:
   virtual ~WorldMeshSource() = default;
-  using Visit = std::function<void(voxel::ChunkPos, const voxel::ChunkMesh&)>;
+  using Visit = std::function<void(const SourceMesh&)>;
   virtual void ForEachMesh(const Visit& visit) const = 0;  // every chunk that has a mesh
 };
 
-// The voxel engine's world as a mesh source.
+// The voxel engine's world as a mesh source; a chunk's scene object (when the running world
+// made one) is its owner.
 class VoxelWorldMeshes : public WorldMeshSource {
  public:
-  explicit VoxelWorldMeshes(const voxel::World& world) : world_(world) {}
+  explicit VoxelWorldMeshes(const voxel::World& world) : world_(&world) {}
   void ForEachMesh(const Visit& visit) const override;
+  const voxel::World& World() const { return *world_; }
 
  private:
-  const voxel::World& world_;
+  const voxel::World* world_;
 };
 
 class WorldRenderer {
@@ -57,7 +70,18 @@ class WorldRenderer {
   bool Init(GlslDialect dialect, std::string& error);  // false with `error` on failure
   // Clears to the sky and draws the world; `width` and `height` are the framebuffer's pixels.
   void Draw(const WorldMeshSource& world, const FirstPersonCamera& camera,
-            const WorldRenderSettings& settings, int width, int height);
+            const WorldRenderSettings& settings, int width, int height) {
+    DrawOpaque(world, camera, settings, width, height);
+    DrawTranslucent();
+  }
+  // Draw in two halves, so that other solid things can be drawn between them: the sky, the
+  // culling and uploads, and the opaque faces (depth kept)...
+  void DrawOpaque(const WorldMeshSource& world, const FirstPersonCamera& camera,
+                  const WorldRenderSettings& settings, int width, int height);
+  // ...then the blended faces (water, glass) of the chunks DrawOpaque found visible.
+  void DrawTranslucent();
+  // The last DrawOpaque's view and projection, with the camera at the origin.
+  const Mat4& ViewProjection() const { return viewProj_; }
 
   // Releases every uploaded mesh.
   // NOTE: call it when the source is replaced by another world: a new world's meshes start
@@ -78,7 +102,8 @@ class WorldRenderer {
     const voxel::ChunkMesh* mesh = nullptr;  // what was uploaded, with its version
     uint32_t version = 0;
     uint32_t indexCount = 0, opaqueCount = 0;
-    uint64_t seen = 0;  // the last Draw that found it in the source
+    uint64_t seen = 0;          // the last Draw that found it in the source
+    std::weak_ptr<char> owner;  // the source's owner token at the upload
   };
   struct Visible {
     GpuChunk* chunk;
@@ -91,7 +116,7 @@ class WorldRenderer {
     std::array<Plane, 6> planes{};
     float reach = 0;  // chunks whose centre is farther are not drawn
   };
-  void See(voxel::ChunkPos pos, const voxel::ChunkMesh& mesh);  // one chunk of the source
+  void See(const SourceMesh& mesh);  // one chunk of the source
   void Upload(GpuChunk& gpu, const voxel::ChunkMesh& mesh);
   void Release(GpuChunk& gpu);
   void DrawChunk(const Visible& v, bool translucent);
@@ -102,6 +127,7 @@ class WorldRenderer {
   std::unordered_map<voxel::ChunkPos, GpuChunk, voxel::ChunkPosHash> chunks_;
   std::vector<Visible> visible_;
   Cull cull_;
+  Mat4 viewProj_{};
   uint64_t frame_ = 0;
   size_t drawn_ = 0, uploads_ = 0;
 };

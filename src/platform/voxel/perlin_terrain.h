@@ -21,12 +21,15 @@ struct TerrainTypes {
 // Not thread-safe: it caches column heights between calls.
 class PerlinTerrain : public ChunkGenerator {
  public:
-  static constexpr int kSeaLevel = 24;  // water fills lower ground up to this height
+  static constexpr int kSeaLevel = 24;  // the sea of an unraised landscape
 
-  explicit PerlinTerrain(TerrainTypes types) : types_(types) {}
+  // `raise` lifts the whole landscape, sea included, by that many cells.
+  explicit PerlinTerrain(TerrainTypes types, int raise = 0)
+      : types_(types), raise_(raise), seaLevel_(kSeaLevel + raise) {}
   GeneratedTraits Generate(uint64_t seed, ChunkPos pos, VoxelWriter& out) override;
 
   int SurfaceHeight(uint64_t seed, int64_t x, int64_t z) const;  // topmost ground cell
+  int SeaLevel() const { return seaLevel_; }  // water fills lower ground up to this height
 
  private:
   struct Tree {
@@ -38,6 +41,8 @@ class PerlinTerrain : public ChunkGenerator {
   std::optional<Tree> TreeInCell(uint64_t seed, int64_t cellX, int64_t cellZ) const;
 
   TerrainTypes types_;
+  int raise_;
+  int seaLevel_;
   uint64_t cachedSeed_ = 0;
   std::unordered_map<ChunkPos, Columns, ChunkPosHash> heights_;  // keyed by (cx, 0, cz)
 };

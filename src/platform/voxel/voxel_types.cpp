@@ -23,6 +23,7 @@ void RegisterVoxelTypes() {
       .Field("voxelFolder", &VoxelWorld::voxelFolder)
       .Field("terrain", &VoxelWorld::terrain)
       .Field("flatHeight", &VoxelWorld::flatHeight)
+      .Field("terrainRaise", &VoxelWorld::terrainRaise)
       .Field("frameBudgetMs", &VoxelWorld::frameBudgetMs)
       .Field("placeholderTemplate", &VoxelWorld::placeholderTemplate)
       .Field("spawn", &VoxelWorld::spawn)

@@ -99,7 +99,7 @@ void VoxelWorld::BuildWorld() {
       generator = std::make_unique<FlatTerrain>(*types, flatHeight);
       flat_ = true;
     } else {
-      auto hills = std::make_unique<PerlinTerrain>(*types);
+      auto hills = std::make_unique<PerlinTerrain>(*types, terrainRaise);
       hills_ = hills.get();
       generator = std::move(hills);
     }
@@ -153,7 +153,7 @@ engine::Vec3d VoxelWorld::SpawnPoint() const {
       for (int64_t dx = -r; dx <= r; ++dx) {
         if (std::max(std::llabs(dx), std::llabs(dz)) != r) continue;
         const int h = hills_->SurfaceHeight(world().seed(), x0 + dx, z0 + dz);
-        if (h >= PerlinTerrain::kSeaLevel) {
+        if (h >= hills_->SeaLevel()) {
           return {double(x0 + dx) + (spawn.x - double(x0)), h + 1.0,
                   double(z0 + dz) + (spawn.z - double(z0))};
         }

@@ -106,6 +106,7 @@ class VoxelWorld : public engine::Component {
   std::string voxelFolder = "voxels";  // under the content root
   std::string terrain = "hills";       // "hills", or "flat": level ground up to flatHeight
   int flatHeight = 32;                 // the first cell of air above flat ground
+  int terrainRaise = 0;                // lifts hills (and their sea) by that many cells
   float frameBudgetMs = 4;             // generation and meshing per frame
   std::string placeholderTemplate = "World/Placeholder";
   engine::Vec3 spawn;           // near the spawn column's x and z (the nearest dry one); y is found

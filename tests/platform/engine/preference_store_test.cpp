@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -515,8 +516,16 @@ bool ReadByte(int fd, char* out) {
   }
 }
 
-TEST_F(PreferenceStoreTest, AValueCommittedBeforeSigkillSurvives) {
-  const fs::path path = dir_ / "killed.db";
+// A child process that writes to the store at `path` until the parent kills it: it opens the
+// store (exit status 2 if it cannot) and runs `write` with the write end of a pipe to the parent,
+// which reads the other end. `write` never returns; it exits if something fails.
+struct Writer {
+  pid_t pid = -1;
+  int fd = -1;  // the parent's read end
+};
+
+void StartWriter(const fs::path& path, const std::function<void(PreferenceStore&, int)>& write,
+                 Writer* out) {
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);
   pid_t pid = ::fork();
@@ -526,21 +535,38 @@ TEST_F(PreferenceStoreTest, AValueCommittedBeforeSigkillSurvives) {
     Log::SetEcho(false);
     std::string error;
     auto store = PreferenceStore::Open(path.string(), &error);
-    if (!store || !store->SetInt("coins", 1234) || !store->SetString("name", "survivor")) {
-      ::_exit(2);
-    }
-    char done = 'y';
-    if (::write(pipeFds[1], &done, 1) != 1) ::_exit(3);
-    for (;;)
-      ::pause();  // never closes the store: the kill comes first
+    if (!store) ::_exit(2);
+    write(*store, pipeFds[1]);
+    ::_exit(0);
   }
   ::close(pipeFds[1]);
+  *out = {pid, pipeFds[0]};
+}
+
+// SIGKILLs the writer and reaps it into *status.
+void KillWriter(const Writer& writer, int* status) {
+  ::kill(writer.pid, SIGKILL);
+  ASSERT_EQ(::waitpid(writer.pid, status, 0), writer.pid);
+  ::close(writer.fd);
+}
+
+TEST_F(PreferenceStoreTest, AValueCommittedBeforeSigkillSurvives) {
+  const fs::path path = dir_ / "killed.db";
+  Writer writer;
+  ASSERT_NO_FATAL_FAILURE(StartWriter(
+      path,
+      [](PreferenceStore& store, int fd) {
+        if (!store.SetInt("coins", 1234) || !store.SetString("name", "survivor")) ::_exit(2);
+        char done = 'y';
+        if (::write(fd, &done, 1) != 1) ::_exit(3);
+        for (;;)
+          ::pause();  // never closes the store: the kill comes first
+      },
+      &writer));
   char got = 0;
-  bool told = ReadByte(pipeFds[0], &got);
-  ::kill(pid, SIGKILL);
+  bool told = ReadByte(writer.fd, &got);
   int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ::close(pipeFds[0]);
+  ASSERT_NO_FATAL_FAILURE(KillWriter(writer, &status));
   ASSERT_TRUE(told) << "child exited with " << status;
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGKILL);
@@ -557,34 +583,27 @@ TEST_F(PreferenceStoreTest, AValueCommittedBeforeSigkillSurvives) {
 
 TEST_F(PreferenceStoreTest, SigkillInTheMiddleOfAStreamOfWritesLosesNothingCommitted) {
   const fs::path path = dir_ / "stream.db";
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::close(pipeFds[0]);
-    Log::SetEcho(false);
-    std::string error;
-    auto store = PreferenceStore::Open(path.string(), &error);
-    if (!store) ::_exit(2);
-    for (int32_t i = 1;; ++i) {
-      if (!store->SetInt("counter", i) || !store->SetString("last", std::to_string(i))) {
-        ::_exit(3);
-      }
-      if (::write(pipeFds[1], &i, sizeof i) != sizeof i) ::_exit(4);
-    }
-  }
-  ::close(pipeFds[1]);
+  Writer writer;
+  ASSERT_NO_FATAL_FAILURE(StartWriter(
+      path,
+      [](PreferenceStore& store, int fd) {
+        for (int32_t i = 1;; ++i) {
+          if (!store.SetInt("counter", i) || !store.SetString("last", std::to_string(i))) {
+            ::_exit(3);
+          }
+          if (::write(fd, &i, sizeof i) != sizeof i) ::_exit(4);
+        }
+      },
+      &writer));
   int32_t lastReported = 0;
   while (lastReported < 150) {
     int32_t v = 0;
-    if (::read(pipeFds[0], &v, sizeof v) != sizeof v) break;
+    if (::read(writer.fd, &v, sizeof v) != sizeof v) break;
     lastReported = v;
   }
-  ::kill(pid, SIGKILL);  // while the child is busy writing the next values
   int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ::close(pipeFds[0]);
+  // While the child is busy writing the next values.
+  ASSERT_NO_FATAL_FAILURE(KillWriter(writer, &status));
   ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << status;
   ASSERT_GE(lastReported, 150);
 

@@ -1,16 +1,22 @@
 // Helpers for the advertising network tests: a thread-safe recorder of what happened, on which
-// thread and at which frame, and a frame stepper.
+// thread and at which frame, a frame stepper, and the networks' common fixture.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/services/ad_simulation.h"
 
 namespace services::testing {
+
+// What Recorder::Names() returns, for the expected lists.
+using Names = std::vector<std::string>;
 
 struct Recorded {
   std::string what;
@@ -74,5 +80,17 @@ inline void RecordFocus(AdSimulation& sim, Recorder& recorder) {
   sim.SetFocusSink(
       [&recorder](bool hasFocus) { recorder.Add(hasFocus ? "focus gained" : "focus lost"); });
 }
+
+// A simulation whose focus changes go to the recorder, and commands that must be accepted.
+class AdNetworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RecordFocus(sim_, rec_); }
+
+  void Command(std::string_view text) { ASSERT_EQ(sim_.ApplyCommand(text), "") << text; }
+
+  Recorder rec_;  // outlives the networks, whose threads write to it
+  AdSimulation sim_;
+  const std::thread::id main_ = std::this_thread::get_id();
+};
 
 }  // namespace services::testing

@@ -13,18 +13,10 @@
 namespace services {
 namespace {
 
-using testing::Recorded;
-using testing::Recorder;
-using testing::StepFrames;
-using testing::StepSeconds;
-using Names = std::vector<std::string>;
+using namespace testing;  // the network tests' recorder, steppers and fixture
 
-class PrimaryNetworkTest : public ::testing::Test {
+class PrimaryNetworkTest : public AdNetworkTest {
  protected:
-  void SetUp() override { testing::RecordFocus(sim_, rec_); }
-
-  void Command(std::string_view text) { ASSERT_EQ(sim_.ApplyCommand(text), "") << text; }
-
   void Watch(FullScreenHandle& h, const std::string& name) {
     Recorder* rec = &rec_;
     h.OnLoaded().Add([rec, name] { rec->Add(name + " loaded"); });
@@ -65,9 +57,23 @@ class PrimaryNetworkTest : public ::testing::Test {
     rec_.Clear();
   }
 
-  Recorder rec_;  // outlives the networks, whose threads write to it
-  AdSimulation sim_;
-  const std::thread::id main_ = std::this_thread::get_id();
+  // After `config`, the interstitial of unit-a (or rewarded video-a) loaded and watched as "i"
+  // (or "v"), the start of most show tests.
+  std::shared_ptr<InterstitialHandle> LoadedInterstitial(std::string_view config) {
+    Command(config);
+    auto h = sim_.Primary().CreateInterstitial("unit-a");
+    Watch(*h, "i");
+    LoadNow(*h);
+    return h;
+  }
+
+  std::shared_ptr<RewardedHandle> LoadedRewarded(std::string_view config) {
+    Command(config);
+    auto h = sim_.Primary().CreateRewarded("video-a");
+    Watch(*h, "v");
+    LoadNow(*h);
+    return h;
+  }
 };
 
 TEST_F(PrimaryNetworkTest, LoadsFillOrFailPerUnit) {
@@ -183,10 +189,7 @@ TEST_F(PrimaryNetworkTest, ListenersMayRequestAgainFromTheNetworkThread) {
 }
 
 TEST_F(PrimaryNetworkTest, AShownInterstitialTakesTheFocusThenCloses) {
-  Command("ads primary interstitial * after 0 play 5");
-  auto h = sim_.Primary().CreateInterstitial("unit-a");
-  Watch(*h, "i");
-  LoadNow(*h);
+  auto h = LoadedInterstitial("ads primary interstitial * after 0 play 5");
   const int shownAt = rec_.Frame();
   h->Show();
   EXPECT_FALSE(h->IsLoaded()) << "showing clears the loaded flag";
@@ -216,10 +219,7 @@ TEST_F(PrimaryNetworkTest, AShownInterstitialTakesTheFocusThenCloses) {
 }
 
 TEST_F(PrimaryNetworkTest, ARewardedVideoWatchedToTheEndPaysBeforeItCloses) {
-  Command("ads primary rewarded * after 0 play 15 reward 2 type gems");
-  auto h = sim_.Primary().CreateRewarded("video-a");
-  Watch(*h, "v");
-  LoadNow(*h);
+  auto h = LoadedRewarded("ads primary rewarded * after 0 play 15 reward 2 type gems");
   h->Show();
   StepSeconds(sim_, rec_, 16);
   EXPECT_EQ(rec_.Names(),
@@ -250,10 +250,7 @@ TEST_F(PrimaryNetworkTest, RewardListenersPostToTheMainThreadQueue) {
 }
 
 TEST_F(PrimaryNetworkTest, CloseEndsTheAdEarlyAsIfWatched) {
-  Command("ads primary rewarded * after 0 play 30");
-  auto h = sim_.Primary().CreateRewarded("video-a");
-  Watch(*h, "v");
-  LoadNow(*h);
+  auto h = LoadedRewarded("ads primary rewarded * after 0 play 30");
   h->Show();
   StepFrames(sim_, rec_, 10);
   Command("ads close");
@@ -266,10 +263,7 @@ TEST_F(PrimaryNetworkTest, CloseEndsTheAdEarlyAsIfWatched) {
 }
 
 TEST_F(PrimaryNetworkTest, SkipClosesTheVideoWithoutReward) {
-  Command("ads primary rewarded * after 0 play 30");
-  auto h = sim_.Primary().CreateRewarded("video-a");
-  Watch(*h, "v");
-  LoadNow(*h);
+  auto h = LoadedRewarded("ads primary rewarded * after 0 play 30");
   h->Show();
   StepFrames(sim_, rec_, 10);
   Command("ads skip");
@@ -278,10 +272,7 @@ TEST_F(PrimaryNetworkTest, SkipClosesTheVideoWithoutReward) {
 }
 
 TEST_F(PrimaryNetworkTest, CloseBeforeTheAdIsOnScreenClosesItAtTheNextTick) {
-  Command("ads primary interstitial * after 0 play 30");
-  auto h = sim_.Primary().CreateInterstitial("unit-a");
-  Watch(*h, "i");
-  LoadNow(*h);
+  auto h = LoadedInterstitial("ads primary interstitial * after 0 play 30");
   h->Show();
   Command("ads close");
   StepFrames(sim_, rec_, 1);
@@ -289,10 +280,7 @@ TEST_F(PrimaryNetworkTest, CloseBeforeTheAdIsOnScreenClosesItAtTheNextTick) {
 }
 
 TEST_F(PrimaryNetworkTest, AVideoSetToSkipPaysNothing) {
-  Command("ads primary rewarded video-a after 0 play 2 skip");
-  auto h = sim_.Primary().CreateRewarded("video-a");
-  Watch(*h, "v");
-  LoadNow(*h);
+  auto h = LoadedRewarded("ads primary rewarded video-a after 0 play 2 skip");
   h->Show();
   StepSeconds(sim_, rec_, 3);
   EXPECT_EQ(rec_.Names(), (Names{"focus lost", "v opened", "v closed", "focus gained"}));
@@ -309,10 +297,7 @@ TEST_F(PrimaryNetworkTest, ShowWithoutALoadedAdFailsWithoutTakingFocus) {
 }
 
 TEST_F(PrimaryNetworkTest, AShowSetToFailReportsItsMessage) {
-  Command("ads primary rewarded * after 0 show fail show-error \"Video broke\"");
-  auto h = sim_.Primary().CreateRewarded("video-a");
-  Watch(*h, "v");
-  LoadNow(*h);
+  auto h = LoadedRewarded("ads primary rewarded * after 0 show fail show-error \"Video broke\"");
   h->Show();
   EXPECT_FALSE(h->IsLoaded());
   StepSeconds(sim_, rec_, 1);
@@ -338,10 +323,7 @@ TEST_F(PrimaryNetworkTest, OnlyOneFullScreenAdAtATime) {
 }
 
 TEST_F(PrimaryNetworkTest, ClickOnAFullScreenAd) {
-  Command("ads primary interstitial * after 0 play 5");
-  auto h = sim_.Primary().CreateInterstitial("unit-a");
-  Watch(*h, "i");
-  LoadNow(*h);
+  auto h = LoadedInterstitial("ads primary interstitial * after 0 play 5");
   h->Show();
   StepFrames(sim_, rec_, 1);
   Command("ads click");

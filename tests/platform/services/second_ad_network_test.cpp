@@ -12,18 +12,14 @@
 namespace services {
 namespace {
 
-using testing::Recorded;
-using testing::Recorder;
-using testing::StepFrames;
-using testing::StepSeconds;
-using Names = std::vector<std::string>;
+using namespace testing;  // the network tests' recorder, steppers and fixture
 
 constexpr const char* kAppKey = "1a2b3c4d5";
 
-class SecondNetworkTest : public ::testing::Test {
+class SecondNetworkTest : public AdNetworkTest {
  protected:
   void SetUp() override {
-    testing::RecordFocus(sim_, rec_);
+    AdNetworkTest::SetUp();
     SecondAdNetwork& n = sim_.Second();
     Recorder* rec = &rec_;
     // In the order the ad manager attaches them.
@@ -54,8 +50,6 @@ class SecondNetworkTest : public ::testing::Test {
     n.OnInterstitialClosed().Add([rec] { rec->Add("interstitial closed"); });
   }
 
-  void Command(std::string_view text) { ASSERT_EQ(sim_.ApplyCommand(text), "") << text; }
-
   // Starts the network with everything due at once; waits for the first video.
   void StartQuickly() {
     Command("ads second interstitial after 0 play 5");
@@ -66,10 +60,6 @@ class SecondNetworkTest : public ::testing::Test {
     ASSERT_TRUE(sim_.Second().RewardedVideoAvailable());
     rec_.Clear();
   }
-
-  Recorder rec_;
-  AdSimulation sim_;
-  const std::thread::id main_ = std::this_thread::get_id();
 };
 
 TEST_F(SecondNetworkTest, StartsWithAValidKeyAndMakesAVideoAvailable) {

@@ -1,0 +1,248 @@
+#include "app/desktop/play_controls.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <typeindex>
+
+#include "platform/engine/object.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/runtime.h"
+#include "platform/engine/scene.h"
+#include "platform/voxel/default_world_ui.h"
+#include "platform/voxel/voxel_world.h"
+
+namespace desktop {
+namespace {
+
+bool PopupIn(const engine::Scene& scene) {
+  for (const auto& root : scene.roots) {
+    if (root->Name() != "Popups") continue;
+    for (size_t i = 0; i < root->ChildCount(); ++i)
+      if (root->Child(i)->IsActive()) return true;
+  }
+  return false;
+}
+
+// The item's whole "hitDamage" property (the name in any case), or 0. Read from the
+// definition's data: the front end links only the engine's layers.
+int HitDamage(const ItemDefinition& item) {
+  if (!item.properties) return 0;
+  for (const ItemProperty& p : *item.properties) {
+    constexpr std::string_view kName = "hitdamage";
+    if (p.name.size() != kName.size() ||
+        !std::equal(p.name.begin(), p.name.end(), kName.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == b;
+        })) {
+      continue;
+    }
+    int value = 0;
+    const char* end = p.value.data() + p.value.size();
+    auto [at, error] = std::from_chars(p.value.data(), end, value);
+    return error == std::errc() && at == end ? value : 0;
+  }
+  return 0;
+}
+
+// Drops the last UTF-8 character.
+void PopCharacter(std::string& s) {
+  while (!s.empty()) {
+    const auto c = static_cast<unsigned char>(s.back());
+    s.pop_back();
+    if ((c & 0xC0) != 0x80) return;  // not a continuation byte: the character's start
+  }
+}
+
+}  // namespace
+
+bool PopupOpen(engine::Runtime& runtime) {
+  return PopupIn(runtime.ActiveScene()) || PopupIn(runtime.KeptScene());
+}
+
+bool CallHudMethod(engine::Runtime& runtime, std::string_view method) {
+  voxel::WorldUi* ui = voxel::WorldUi::Current();
+  if (!ui) return false;
+  const engine::TypeInfo* type = engine::Registry::Get().Find(std::type_index(typeid(*ui)));
+  const engine::MethodInfo* m = type ? type->FindMethod(method) : nullptr;
+  if (!m) return false;
+  runtime.Input([&] { m->call(*ui); });
+  return true;
+}
+
+bool PlayControls::ConsoleOpen() const {
+  const voxel::DefaultWorldUi* ui = voxel::DefaultWorldUi::Current();
+  return ui && ui->ConsoleOpen();
+}
+
+bool PlayControls::Playing(const Scene& scene) const {
+  return scene.world && !scene.adShowing && !freeCursor_ && !ConsoleOpen() &&
+         !PopupOpen(scene.runtime);
+}
+
+bool PlayControls::Recapture(const Scene& scene) {
+  if (!freeCursor_) return false;
+  freeCursor_ = false;
+  if (Playing(scene)) return true;
+  freeCursor_ = true;  // something else holds the pointer
+  return false;
+}
+
+void PlayControls::Update(const Scene& scene, Window& window) {
+  const bool playing = Playing(scene);
+  window.CaptureMouse(playing);
+  if (!scene.world) return;
+  voxel::Player& player = scene.world->player();
+  if (!playing) {
+    player.moveInput = {};
+    player.jump = false;
+    return;
+  }
+  player.moveInput = {float(Held(Key::D)) - float(Held(Key::A)),
+                      float(Held(Key::W)) - float(Held(Key::S))};
+  player.jump = Held(Key::Space);
+  // The engine reads the aspect when it projects the placement preview onto the screen.
+  scene.world->camera().aspect =
+      float(std::max(window.DrawableWidth(), 1)) / float(std::max(window.DrawableHeight(), 1));
+}
+
+bool PlayControls::Handle(const InputEvent& e, const Scene& scene, Window& window) {
+  using K = InputEvent::Kind;
+  if (e.kind == K::KeyUp) {
+    held_ &= ~(1u << static_cast<uint32_t>(e.key));
+    return false;
+  }
+  if (e.kind == K::KeyDown) return OnKey(e, scene, window);
+  if (e.kind == K::Text) {
+    if (!ConsoleOpen()) return false;
+    for (const char* c = e.text; *c && line_.size() < kMaxLine; ++c)
+      if (*c != '`') line_.push_back(*c);  // the key that closes the console
+    return true;
+  }
+  if (!scene.world) return false;
+  const bool playing = Playing(scene);
+  switch (e.kind) {
+    case K::PointerMove:
+      if (!playing || !window.MouseCaptured()) return false;
+      {
+        voxel::Player& player = scene.world->player();
+        player.Look(player.yawDegrees - e.dx * kDegreesPerPixel,
+                    player.pitchDegrees - e.dy * kDegreesPerPixel);
+        // The camera follows the player at the next step; aim from the new view at once.
+        scene.world->camera().yawDegrees = player.yawDegrees;
+        scene.world->camera().pitchDegrees = player.pitchDegrees;
+      }
+      return true;
+    case K::PointerDown:
+      if (playing && window.MouseCaptured()) {
+        Act(scene, e.button);
+        return true;
+      }
+      return false;
+    case K::PointerUp:
+      return playing && window.MouseCaptured();
+    case K::Wheel:
+      if (playing && e.dy != 0) SelectRelative(scene.runtime, *scene.world, e.dy > 0 ? -1 : 1);
+      return playing;
+    default:
+      return false;
+  }
+}
+
+bool PlayControls::OnKey(const InputEvent& e, const Scene& scene, Window& window) {
+  if (e.key == Key::F3 && !e.repeat) {
+    debug_ = !debug_;
+    return true;
+  }
+  if (ConsoleOpen()) return OnConsoleKey(e, scene, window);
+  if (e.key != Key::Other) held_ |= 1u << static_cast<uint32_t>(e.key);
+  if (!scene.world || scene.adShowing || e.repeat) return scene.adShowing;
+  if (e.key == Key::Tab) {
+    freeCursor_ = !freeCursor_;
+    return true;
+  }
+  if (PopupOpen(scene.runtime)) return false;
+  voxel::VoxelWorld& world = *scene.world;
+  switch (e.key) {
+    case Key::Escape:
+      return CallHudMethod(scene.runtime, "OnPause");
+    case Key::E:
+      return CallHudMethod(scene.runtime, "OnInventory");
+    case Key::T:
+    case Key::BackQuote:
+      if (voxel::DefaultWorldUi* ui = voxel::DefaultWorldUi::Current()) {
+        scene.runtime.Input([&] { ui->ToggleConsole(); });
+        line_.clear();
+        held_ = 0;
+        window.SetTextInput(true);
+        return true;
+      }
+      return false;
+    default:
+      break;
+  }
+  if (e.key >= Key::Digit1 && e.key <= Key::Digit9) {
+    const int index = static_cast<int>(e.key) - static_cast<int>(Key::Digit1);
+    if (static_cast<size_t>(index) < world.playerItems().Items().size()) {
+      scene.runtime.Input([&] { world.SelectItem(index); });
+    }
+    return true;
+  }
+  return false;
+}
+
+bool PlayControls::OnConsoleKey(const InputEvent& e, const Scene& scene, Window& window) {
+  voxel::DefaultWorldUi* ui = voxel::DefaultWorldUi::Current();
+  switch (e.key) {
+    case Key::Escape:
+    case Key::BackQuote:
+      if (e.repeat) return true;
+      scene.runtime.Input([&] { ui->ToggleConsole(); });
+      window.SetTextInput(false);
+      line_.clear();
+      return true;
+    case Key::Return:
+      if (!line_.empty()) {
+        scene.runtime.Input([&] { ui->ExecuteConsoleCommand(line_); });
+        line_.clear();
+      }
+      return true;
+    case Key::Backspace:
+      PopCharacter(line_);
+      return true;
+    default:
+      return true;  // typing is not walking
+  }
+}
+
+void PlayControls::Act(const Scene& scene, int button) {
+  voxel::VoxelWorld& world = *scene.world;
+  if (button == 3) {
+    scene.runtime.Input([&] { world.Build(); });
+    return;
+  }
+  if (button != 1) return;
+  const std::optional<voxel::VoxelRayHit> aim = world.Aim();
+  if (!aim) return;
+  // An item made for hitting (a weapon, a tool) wears the voxel down; anything else breaks it.
+  int damage = 0;
+  if (const voxel::InventoryItem* held = world.playerItems().Selected(); held && held->item) {
+    damage = HitDamage(*held->item);
+  }
+  scene.runtime.Input([&] {
+    if (damage > 0) {
+      world.HitVoxel(aim->voxel, damage);
+    } else {
+      world.DestroyVoxel(aim->voxel);
+    }
+  });
+}
+
+void PlayControls::SelectRelative(engine::Runtime& runtime, voxel::VoxelWorld& world, int step) {
+  const int count = static_cast<int>(world.playerItems().Items().size());
+  if (count == 0) return;
+  const int now = world.playerItems().selectedItemIndex;
+  const int next = now < 0 ? (step > 0 ? 0 : count - 1) : ((now + step) % count + count) % count;
+  runtime.Input([&] { world.SelectItem(next); });
+}
+
+}  // namespace desktop

@@ -1,0 +1,71 @@
+// The player's controls in the running voxel world, turned into calls of the engine and of the
+// runtime: mouse look (captured while playing), walking and jumping, hitting and the build
+// action, the item digits and wheel, and the HUD's pause and inventory by their registered
+// method names, so that no game header is needed. The console takes the keyboard while it is
+// open. Only player input comes here: scripted runs never call it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/desktop/window.h"
+
+namespace engine {
+class Runtime;
+}
+namespace voxel {
+class VoxelWorld;
+}
+
+namespace desktop {
+
+// True when a popup is open: a direct child of the "Popups" root (the popup manager's
+// container) has its own active flag set.
+bool PopupOpen(engine::Runtime& runtime);
+// Calls the registered parameterless method of the running world's in-world UI (the HUD) by
+// name; false when there is no such UI or method.
+bool CallHudMethod(engine::Runtime& runtime, std::string_view method);
+
+class PlayControls {
+ public:
+  static constexpr float kDegreesPerPixel = 0.15f;
+  static constexpr size_t kMaxLine = 200;  // bytes of a console line
+
+  PlayControls() { line_.reserve(kMaxLine + 8); }
+
+  // What the controls see of the frame around them.
+  struct Scene {
+    engine::Runtime& runtime;
+    voxel::VoxelWorld* world;  // running and ready, else null
+    bool adShowing;            // a full-screen ad has the screen
+  };
+  // One event of play. True when the controls used it; the UI gets the pointer otherwise.
+  bool Handle(const InputEvent& e, const Scene& scene, Window& window);
+  // Once a frame before the step: walking and jumping from the held keys, and the mouse
+  // captured exactly while playing.
+  void Update(const Scene& scene, Window& window);
+  // Forgets held keys (the window lost the focus).
+  void Release() { held_ = 0; }
+  // A click on the world while the cursor was set free: play on. False when nothing changed.
+  bool Recapture(const Scene& scene);
+
+  // Playing: the mouse looks and the keys walk (no popup, ad, console or free cursor).
+  bool Playing(const Scene& scene) const;
+  bool ConsoleOpen() const;
+  const std::string& Line() const { return line_; }  // being typed into the console
+  bool DebugShown() const { return debug_; }
+
+ private:
+  bool OnKey(const InputEvent& e, const Scene& scene, Window& window);
+  bool OnConsoleKey(const InputEvent& e, const Scene& scene, Window& window);
+  void Act(const Scene& scene, int button);  // a click in the world
+  void SelectRelative(engine::Runtime& runtime, voxel::VoxelWorld& world, int step);
+  bool Held(desktop::Key k) const { return (held_ >> static_cast<uint32_t>(k)) & 1u; }
+
+  uint32_t held_ = 0;  // bit per Key
+  std::string line_;
+  bool debug_ = false;
+  bool freeCursor_ = false;  // Tab: the pointer is free for the HUD's buttons
+};
+
+}  // namespace desktop

@@ -1,0 +1,167 @@
+// The running world as the front end draws it: from the player's eyes under the sky, with what
+// moves in it, the overlays on damaged voxels, particles and the placement preview. Checked by
+// pixels against the same view without the thing under test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "desktop_test_support.h"
+#include "platform/engine/runtime.h"
+#include "platform/voxel/nav_agent.h"
+#include "platform/voxel/rigid_body.h"
+#include "play_fixture.h"
+
+namespace desktop_test {
+namespace {
+
+using voxel::test::kGround;
+
+class WorldViewTest : public PlayFixture {
+ protected:
+  // The frame as drawn now (the state after the last step).
+  desktop::Pixels Frame() { return frontend_->Capture(rt()); }
+  Rgb Around(const desktop::Pixels& p, SDL_Point at, int half = 3) {
+    return Mean(p, at.x - half, at.y - half, 2 * half, 2 * half);
+  }
+  static double Brightness(Rgb c) { return (c.r + c.g + c.b) / 3; }
+  // Pixels of a square around `at` where two frames differ by more than `tolerance`.
+  static int Changed(const desktop::Pixels& a, const desktop::Pixels& b, SDL_Point at, int half,
+                     int tolerance = 24) {
+    int n = 0;
+    for (int y = std::max(at.y - half, 0); y < std::min(at.y + half, a.height); ++y)
+      for (int x = std::max(at.x - half, 0); x < std::min(at.x + half, a.width); ++x)
+        for (int c = 0; c < 3; ++c)
+          if (std::abs(a.At(x, y)[c] - b.At(x, y)[c]) > tolerance) {
+            ++n;
+            break;
+          }
+    return n;
+  }
+};
+
+TEST_F(WorldViewTest, TheWorldIsSeenFromThePlayersEyesUnderTheSky) {
+  StartPlay();
+  Face(8.5, 8.5, 0, 0);
+  desktop::Pixels p = Frame();
+  KeepForViewing(p, "world_view_level");
+  const Rgb sky{148, 194, 240};
+  EXPECT_LT(Distance(Mean(p, 0, 0, kWidth, kHeight / 4), sky), 12) << "the upper part is sky";
+  const Rgb ground = Mean(p, 0, kHeight * 3 / 4, kWidth, kHeight / 4);
+  EXPECT_GT(Distance(ground, sky), 60) << "the lower part is the ground";
+  EXPECT_GT(frontend_->GetWorldRenderer().DrawnChunks(), 4u);
+
+  // The renderer looks where the engine's camera looks, whichever way the player turns.
+  const float views[][2] = {{0, 0}, {90, 0}, {-135, 30}, {45, -60}, {200, 10}};
+  for (const auto& v : views) {
+    Face(8.5, 8.5, v[0], v[1]);
+    Frame();
+    const engine::Vec3 want = W().camera().Forward(),
+                       got = frontend_->WorldView().Camera().Forward();
+    EXPECT_LT((want - got).Length(), 1e-4f) << "yaw " << v[0] << " pitch " << v[1];
+    const engine::Vec3d eye = frontend_->WorldView().Camera().position;
+    EXPECT_EQ(eye, W().player().Eye());
+  }
+}
+
+TEST_F(WorldViewTest, FoesThrownItemsAndTheProbesMarkerAreDrawnWhereTheyAre) {
+  StartPlay();
+  Face(8.5, 8.5, 0, 0);
+  const desktop::Pixels empty = Frame();
+
+  // A thrown item: a sphere body in front of the eyes.
+  engine::Object* ball = rt().CreateObject("Ball");
+  voxel::RigidBody* body = ball->Add<voxel::RigidBody>();
+  body->shape = voxel::BodyShape::Sphere;
+  body->radius = 0.4f;
+  body->useGravity = false;
+  const engine::Vec3d ballAt{7.5, kGround + 1.6, 5.5};
+  ball->transform.localPosition = W().ToScene(ballAt);
+  // A foe: an object walking with a navigation agent, drawn as a dark cylinder.
+  engine::Object* foe = rt().CreateObject("Enemy 1");
+  foe->Add<voxel::NavAgent>();
+  const engine::Vec3d foeAt{9.8, kGround + 1.0, 4.5};
+  foe->transform.localPosition = W().ToScene(foeAt);
+  // A loose voxel, lifted into the air: a cube in the voxel's colour.
+  voxel::Placeholder* loose = W().MakeLoose({7, kGround - 1, 3}, 0);
+  ASSERT_TRUE(loose);
+  ASSERT_TRUE(loose->rb);
+  loose->rb->useGravity = false;
+  const engine::Vec3d looseAt{7.5, kGround + 2.2, 3.5};
+  loose->Owner().transform.localPosition = W().ToScene(looseAt);
+  // The probe's marker: a small cube named "DEBUG".
+  engine::Object* probe = rt().CreateObject("DEBUG");
+  const engine::Vec3d probeAt{8.5, kGround + 1.2, 6.0};
+  probe->transform.localPosition = W().ToScene(probeAt);
+  probe->transform.localScale = {0.3f, 0.3f, 0.3f};
+  Script(1);
+  desktop::Pixels p = Frame();
+  KeepForViewing(p, "world_view_things");
+
+  const Rgb b = Around(p, OnScreen(ballAt));
+  EXPECT_GT(Distance(b, Around(empty, OnScreen(ballAt))), 40) << "no ball";
+  EXPECT_TRUE(b.g > b.r && b.g > b.b) << "a thrown item is olive";
+  const Rgb f = Around(p, OnScreen(foeAt));
+  EXPECT_LT(Brightness(f), 40) << "a foe is a black cylinder";
+  const SDL_Point head = OnScreen({foeAt.x, foeAt.y + 0.8, foeAt.z});
+  EXPECT_LT(Brightness(Around(p, head, 1)), 40) << "two voxels tall";
+  const SDL_Point above = OnScreen({foeAt.x, foeAt.y + 1.3, foeAt.z});
+  EXPECT_GT(Brightness(Around(p, above, 1)), 120) << "and no taller";
+  const Rgb l = Around(p, OnScreen(looseAt));
+  EXPECT_TRUE(l.g > l.r + 20 && l.g > l.b + 20) << "the loose voxel is the grass's green";
+  const Rgb m = Around(p, OnScreen(probeAt), 1);
+  EXPECT_TRUE(m.r > 150 && m.g > 130 && m.r > m.b + 60) << "the marker is a yellow cube";
+
+  // Gone from the world, gone from the picture.
+  rt().Destroy(ball);
+  rt().Destroy(foe);
+  rt().Destroy(probe);
+  Script(1);
+  p = Frame();
+  EXPECT_LT(Distance(Around(p, OnScreen(ballAt)), Around(empty, OnScreen(ballAt))), 4);
+  EXPECT_LT(Distance(Around(p, OnScreen(foeAt)), Around(empty, OnScreen(foeAt))), 4);
+}
+
+TEST_F(WorldViewTest, CracksParticlesAndThePreviewShowOverTheVoxels) {
+  StartPlay({{"damageDuration", 1.0}});
+  Face(8.5, 8.5, 0, -45);  // the ground cell (8, 7, 6) in the middle of the view
+  const voxel::VoxelPos cell{8, kGround - 1, 6};
+  const SDL_Point middle = OnScreen({8.5, double(kGround), 6.5});
+  const Rgb plain = Around(Frame(), middle, 20);
+
+  rt().Input([&] { W().HitVoxel(cell, 15); });
+  Script(1);
+  desktop::Pixels p = Frame();
+  KeepForViewing(p, "world_view_cracks");
+  EXPECT_LT(Brightness(Around(p, middle, 20)), Brightness(plain) - 8) << "no dark cracks";
+  Script(90);  // the voxel heals after a second without hits
+  EXPECT_LT(Distance(Around(Frame(), middle, 20), plain), 2) << "the cracks stay after healing";
+
+  // A broken voxel throws chips that fall and are gone after a second or so.
+  const voxel::VoxelPos broken{9, kGround - 1, 5};
+  const SDL_Point chips = OnScreen({9.5, kGround + 0.3, 5.5});
+  rt().Input([&] { W().DestroyVoxel(broken); });
+  Script(4);
+  ASSERT_EQ(frontend_->Effects().Bursts().size(), 1u);
+  p = Frame();
+  KeepForViewing(p, "world_view_particles");
+  Script(90);
+  EXPECT_TRUE(frontend_->Effects().Bursts().empty());
+  const desktop::Pixels after = Frame();
+  EXPECT_GT(Changed(p, after, chips, 60), 40) << "no chips over the hole";
+
+  // A model item's first use shows its cells where it would go, see-through.
+  ASSERT_TRUE(W().SelectItem(IndexOfItem("Post")));
+  const Rgb before = Around(Frame(), middle, 6);
+  rt().Input([&] { W().Build(); });
+  Script(1);
+  ASSERT_TRUE(W().Preview());
+  p = Frame();
+  KeepForViewing(p, "world_view_preview");
+  const Rgb ghost = Around(p, OnScreen({8.5, kGround + 0.5, 6.5}), 6);
+  EXPECT_GT(Distance(ghost, before), 12) << "no preview over the anchor";
+  EXPECT_GT(ghost.r, before.r) << "the post is made of planks, warmer than the grass";
+}
+
+}  // namespace
+}  // namespace desktop_test
