@@ -58,8 +58,7 @@ class AppPlatformScreen : public desktop::PlatformScreen {
  public:
   explicit AppPlatformScreen(AppPlatform& platform) : platform_(platform) {}
 
-  // NOTE: the ad screen hands its state out by value, so this allocates while a banner shows.
-  void ReadAds(services::AdScreenState& out) override { out = platform_.Ads().Showing(); }
+  void ReadAds(services::AdScreenState& out) override { platform_.Ads().ReadShowing(out); }
   void CloseAd(bool skip) override { Command(skip ? "skip" : "close"); }
   void TapBanner() override { Command("click"); }
   uint64_t RemindersShown() const override {

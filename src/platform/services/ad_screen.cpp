@@ -32,6 +32,11 @@ AdScreenState AdScreen::State() const {
   return state_;
 }
 
+void AdScreen::Read(AdScreenState& out) const {
+  std::lock_guard lock(mutex_);
+  out = state_;
+}
+
 bool AdScreen::TryOccupy(const void* owner, FullScreenKind kind, std::string unit,
                          double playSeconds) {
   std::lock_guard lock(mutex_);

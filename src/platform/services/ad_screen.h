@@ -53,6 +53,9 @@ class AdScreen {
   // back. Set it before ticking the networks.
   void SetFocusSink(FocusSink sink);
   AdScreenState State() const;
+  // Copies the state into `out`, reusing its storage: a renderer reading it every frame
+  // allocates nothing once `out` has grown to fit.
+  void Read(AdScreenState& out) const;
 
   // --- For the simulated networks (owner identifies the network) -------------------------------
   bool TryOccupy(const void* owner, FullScreenKind kind, std::string unit, double playSeconds);

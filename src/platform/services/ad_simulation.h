@@ -37,6 +37,7 @@ class AdSimulation {
   // The `ads` command (ads_command.h); an empty result means success.
   [[nodiscard]] std::string ApplyCommand(std::string_view args);
   AdScreenState Showing() const { return screen_->State(); }
+  void ReadShowing(AdScreenState& out) const { screen_->Read(out); }  // reuses out's storage
 
  private:
   std::shared_ptr<AdScreen> screen_;

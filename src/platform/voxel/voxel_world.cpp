@@ -231,7 +231,9 @@ void VoxelWorld::OnFrame() {
   if (!ready_ && StartAreaMeshed()) EndStartupWait();
 
   Physics::Step(world().chunks(), origin(), time.deltaTime, gravity);
-  for (NavAgent* agent : std::vector<NavAgent*>(NavAgent::All()))
+  // A snapshot, kept between frames so that stepping the agents allocates nothing.
+  agentSnapshot_.assign(NavAgent::All().begin(), NavAgent::All().end());
+  for (NavAgent* agent : agentSnapshot_)
     agent->Step(world().chunks(), origin(), time.deltaTime);
   AdvanceTimedBuild();
   damage_->damageDuration = damageDuration;

@@ -39,6 +39,8 @@
 
 namespace voxel {
 
+class NavAgent;
+
 // Settings of the process that the program sets before a world scene loads.
 struct WorldSettings {
   static inline std::string savesFolder;  // the profile's worlds folder; empty refuses saves
@@ -265,6 +267,7 @@ class VoxelWorld : public engine::Component {
   BuildOutcome Throw(ItemDefinition& item);
   BuildOutcome BuildModel(ItemDefinition& item);
 
+  std::vector<NavAgent*> agentSnapshot_;
   static inline engine::Ref<VoxelWorld> current_;
 
   std::shared_ptr<WorldSession> session_;
