@@ -19,12 +19,13 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path);
 }
 
-GameRun RunProgram(const std::string& args) {
+GameRun RunProgram(const std::string& args, const std::string& env) {
   GameRun run;
 #ifdef QUARRIMO_BINARY
   TempDir work;
   std::string errFile = work.path + "/stderr.txt";
-  std::string cmd = std::string("'") + QUARRIMO_BINARY + "' " + args + " 2>'" + errFile + "'";
+  std::string cmd =
+      env + " '" + std::string(QUARRIMO_BINARY) + "' " + args + " 2>'" + errFile + "'";
   FILE* pipe = popen(cmd.c_str(), "r");
   if (!pipe) return run;
   char buf[4096];
@@ -45,6 +46,7 @@ GameRun RunProgram(const std::string& args) {
   }
 #else
   (void)args;
+  (void)env;
 #endif
   return run;
 }

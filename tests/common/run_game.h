@@ -16,8 +16,18 @@ struct GameRun {
   std::vector<nlohmann::json> dumps;  // every stdout line that parses as JSON
 };
 
-// Runs `quarrimo <args>`; the shell reads `args`, so quote paths in it.
-GameRun RunProgram(const std::string& args);
+// From the start of the program into the world scene, then to the end of its start-up wait.
+inline constexpr const char* kEnterWorldScript = R"(
+frames 1
+wait 8.5
+click BtnStart
+frames 3
+wait ready
+)";
+
+// Runs `<env> quarrimo <args>`; the shell reads both, so quote paths in them. `env` sets
+// variables for the program, e.g. "SDL_VIDEODRIVER=offscreen".
+GameRun RunProgram(const std::string& args, const std::string& env = "");
 
 // Runs `quarrimo --headless --data-dir DIR <extra> --script <file with script>`.
 GameRun RunGame(const std::string& dataDir, const std::string& script,

@@ -32,32 +32,14 @@ struct Session {
 
 // Runs quarrimo with the script; `windowed` runs it in an offscreen window, else --headless.
 Session Quarrimo(const std::string& script, bool windowed, const std::string& extraArgs = "") {
-  Session run;
-#ifdef QUARRIMO_BINARY
   TempDir work;
-  std::string scriptFile = work.path + "/run.script", errFile = work.path + "/stderr.txt";
+  std::string scriptFile = work.path + "/run.script";
   std::ofstream(scriptFile) << script;
-  std::string cmd = std::string(windowed ? "SDL_VIDEODRIVER=offscreen '" : "'") + QUARRIMO_BINARY +
-                    "'" + (windowed ? "" : " --headless") + " --data-dir '" + work.path + "' " +
-                    extraArgs + " --script '" + scriptFile + "' 2>'" + errFile + "'";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return run;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-    run.out.append(buf, n);
-  int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::stringstream err;
-  err << std::ifstream(errFile).rdbuf();
-  run.err = err.str();
-#else
-  (void)script;
-  (void)windowed;
-  (void)extraArgs;
-  ADD_FAILURE() << "the quarrimo program was not built";
-#endif
-  return run;
+  testing_support::GameRun r = testing_support::RunProgram(
+      std::string(windowed ? "" : "--headless ") + "--data-dir '" + work.path + "' " + extraArgs +
+          " --script '" + scriptFile + "'",
+      windowed ? "SDL_VIDEODRIVER=offscreen" : "");
+  return {r.exitCode, r.out, r.err};
 }
 
 // Where an object of the loading scene lies on screen, in pixels, from the scene file's own

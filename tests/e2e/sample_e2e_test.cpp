@@ -17,13 +17,7 @@ using nlohmann::json;
 using testing_support::RunGame;
 using testing_support::TempDir;
 
-constexpr const char* kEnterWorld = R"(
-frames 1
-wait 8.5
-click BtnStart
-frames 3
-wait ready
-)";
+constexpr const char* kEnterWorld = testing_support::kEnterWorldScript;
 constexpr const char* kScene = "scenes/Cubelore/Demos/Demo1_World/World_Scene.json";
 constexpr const char* kPlaceholder = "templates/World/Placeholder.json";
 

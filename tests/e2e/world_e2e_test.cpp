@@ -12,14 +12,7 @@ namespace {
 using testing_support::RunGame;
 using testing_support::TempDir;
 
-// From the start of the program into the world scene, then to the end of its start-up wait.
-constexpr const char* kEnterWorld = R"(
-frames 1
-wait 8.5
-click BtnStart
-frames 3
-wait ready
-)";
+constexpr const char* kEnterWorld = testing_support::kEnterWorldScript;
 
 struct Cell {
   int x, y, z;
