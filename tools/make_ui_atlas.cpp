@@ -281,14 +281,12 @@ Image Star(int s) {
   return img;
 }
 
-Image Vignette(int s) {
+// The popups' mask: one shade, so it draws as a flat colour (a full-screen texture costs a
+// software rasteriser several milliseconds a frame). Its darkness is a vignette's average.
+Image Mask(int s) {
   Image img(s, s);
-  for (int y = 0; y < s; ++y)
-    for (int x = 0; x < s; ++x) {
-      float dx = (x + 0.5f) / s - 0.5f, dy = (y + 0.5f) / s - 0.5f;
-      float d = std::sqrt(dx * dx + dy * dy) / 0.7071f;
-      img.At(x, y) = Grey(0, 0.82f + 0.18f * d * d);
-    }
+  for (Rgba& p : img.px)
+    p = Grey(0, 0.88f);
   return img;
 }
 
@@ -489,7 +487,7 @@ int main(int argc, char** argv) {
   add("bar_fill", Pill(64, 32, true), 15, 1);
   add("outline", Outline(64, 64, 18, 5), 24, 2);
   add("round", Outline(64, 64, 18, 64), 24, 2);
-  add("mask", Vignette(64), 0, 1);
+  add("mask", Mask(64), 0, 1);
   add("loading_bg", Gradient(16, 256), 0, 1);
   add("coin", Coin(96), 0, 2);
   add("gem", Gem(96), 0, 2);

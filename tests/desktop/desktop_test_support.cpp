@@ -6,9 +6,27 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace desktop_test {
+
+const ContentUi& LoadContentUi() {
+  static const ContentUi ui = [] {
+    static std::optional<desktop::SpriteAtlas> atlas;
+    static std::optional<desktop::Font> font;
+    ContentUi loaded;
+    atlas = desktop::SpriteAtlas::Load(std::string(QUARRIMO_CONTENT_DIR) + "/atlas", loaded.error);
+    if (atlas) {
+      font = desktop::Font::Load(std::string(QUARRIMO_CONTENT_DIR) + "/fonts/DejaVuSans.ttf",
+                                 loaded.error);
+    }
+    loaded.atlas = atlas ? &*atlas : nullptr;
+    loaded.font = font ? &*font : nullptr;
+    return loaded;
+  }();
+  return ui;
+}
 
 std::unique_ptr<desktop::Window> OffscreenWindow(int width, int height) {
   desktop::WindowOptions options;

@@ -9,8 +9,10 @@
 #include <tuple>
 #include <vector>
 
+#include "app/desktop/font.h"
 #include "app/desktop/platform_screen.h"
 #include "app/desktop/screenshot.h"
+#include "app/desktop/sprite_atlas.h"
 #include "app/desktop/window.h"
 #include "app/desktop/world_renderer.h"
 
@@ -19,6 +21,15 @@ namespace desktop_test {
 // An offscreen window (SDL's offscreen driver, Mesa's software OpenGL); fails the test when
 // no context comes up.
 std::unique_ptr<desktop::Window> OffscreenWindow(int width, int height);
+
+// The content's sprite atlas and font, loaded once for the test program (rasterising the font
+// takes a while). Either is null, with `error` saying why, when it cannot be loaded.
+struct ContentUi {
+  const desktop::SpriteAtlas* atlas = nullptr;
+  const desktop::Font* font = nullptr;
+  std::string error;
+};
+const ContentUi& LoadContentUi();
 
 // Reads a PNG as opaque RGBA; empty pixels (width 0) when it cannot.
 desktop::Pixels ReadPng(const std::string& path);

@@ -25,12 +25,11 @@ TEST(OpenGlEs, TheUiWorldAndShapeShadersBuildAndDrawOnAnEs3Context) {
   ASSERT_TRUE(window) << error;
   EXPECT_NE(window->Describe().find("OpenGL ES 3"), std::string::npos) << window->Describe();
 
-  auto atlas = desktop::SpriteAtlas::Load(std::string(QUARRIMO_CONTENT_DIR) + "/atlas", error);
-  auto font =
-      desktop::Font::Load(std::string(QUARRIMO_CONTENT_DIR) + "/fonts/DejaVuSans.ttf", error);
-  ASSERT_TRUE(atlas && font) << error;
+  const desktop_test::ContentUi& content = desktop_test::LoadContentUi();
+  ASSERT_TRUE(content.atlas && content.font) << content.error;
+  const desktop::SpriteAtlas* atlas = content.atlas;
   desktop::UiDrawer ui;
-  ASSERT_TRUE(ui.Init(*atlas, *font, desktop::GlslDialect::Es300, error)) << error;
+  ASSERT_TRUE(ui.Init(*atlas, *content.font, desktop::GlslDialect::Es300, error)) << error;
   desktop::WorldRenderer world;
   ASSERT_TRUE(world.Init(desktop::GlslDialect::Es300, error)) << error;
 

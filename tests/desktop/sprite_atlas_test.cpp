@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/desktop/screenshot.h"
 #include "common/run_game.h"
 
 namespace {
@@ -43,6 +44,64 @@ TEST(SpriteAtlas, NamesTheContentUsesResolveAndUnknownOnesDrawPlain) {
   EXPECT_FALSE(atlas.Inline(2));
   EXPECT_FALSE(atlas.Inline(-1));
   EXPECT_TRUE(atlas.Find("panel").Sliced());
+}
+
+// Flat parts draw without the texture, so they must be flat wherever filtering reads them.
+TEST(SpriteAtlas, FindsTheFlatMiddlesThatCanDrawAsVertexColours) {
+  desktop::Pixels image;
+  image.width = 32;
+  image.height = 16;
+  image.rgba.assign(32 * 16 * 4, 255);
+  auto put = [&](int x, int y, uint8_t v) {
+    uint8_t* p = &image.rgba[(size_t(y) * 32 + x) * 4];
+    p[0] = p[1] = p[2] = v;
+  };
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x)
+      put(x, y, static_cast<uint8_t>((x * 37 + y * 91) % 256));  // noise between the sprites
+  auto fill = [&](int x0, int y0, int w, int h, auto value) {
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x)
+        put(x, y, static_cast<uint8_t>(value(x - x0, y - y0)));
+  };
+  fill(0, 0, 4, 4, [](int, int) { return 60; });                               // flat
+  fill(4, 0, 4, 16, [](int, int y) { return 100 + 8 * y; });                   // ramp
+  fill(8, 0, 4, 16, [](int, int y) { return 100 + y * y; });                   // bumpy
+  fill(12, 0, 4, 4, [](int x, int y) { return x == 1 && y == 1 ? 51 : 50; });  // spotted
+  fill(17, 1, 6, 6, [](int, int) { return 70; });  // sliced: a noisy rim round a flat middle
+  fill(26, 2, 4, 4, [](int, int) { return 70; });  // leaky: its middle's edge is noise
+  testing_support::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(desktop::WritePng(dir.path + "/ui.png", image, error)) << error;
+  std::ofstream(dir.path + "/ui.json") << R"({"image": "ui.png", "plain": "flat", "sprites": {
+      "flat": {"rect": [0, 0, 4, 4]}, "ramp": {"rect": [4, 0, 4, 16]},
+      "bumpy": {"rect": [8, 0, 4, 16]}, "spotted": {"rect": [12, 0, 4, 4]},
+      "sliced": {"rect": [16, 0, 8, 8], "border": [2, 2, 2, 2]},
+      "leaky": {"rect": [24, 0, 8, 8], "border": [2, 2, 2, 2]}}})";
+  auto atlas = SpriteAtlas::Load(dir.path, error);
+  ASSERT_TRUE(atlas) << error;
+  struct Case {
+    const char* name;
+    bool flat;
+    int top, bottom;  // grey levels at the edges, when flat: the rows' line carried on
+  } cases[] = {
+      {"flat", true, 60, 60},   {"ramp", true, 96, 224},  {"bumpy", false, 0, 0},
+      {"spotted", false, 0, 0}, {"sliced", true, 70, 70}, {"leaky", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const desktop::Sprite& s = atlas->Find(c.name);
+    EXPECT_EQ(s.flatMiddle, c.flat) << c.name;
+    if (!c.flat || !s.flatMiddle) continue;
+    EXPECT_EQ(s.top[0], c.top) << c.name;
+    EXPECT_EQ(s.bottom[0], c.bottom) << c.name;
+    EXPECT_EQ(s.top[3], 255) << c.name;
+  }
+  // The content's large areas, the popups' mask and the panels' middles, draw flat.
+  SpriteAtlas content = ContentAtlas();
+  EXPECT_TRUE(content.Find("mask").flatMiddle);
+  EXPECT_TRUE(content.Find("panel").flatMiddle);
+  EXPECT_GT(content.Find("panel").top[0], content.Find("panel").bottom[0]) << "shaded downwards";
+  EXPECT_FALSE(content.Find("coin").flatMiddle);
 }
 
 TEST(SpriteAtlas, ABrokenTableIsRefusedWithTheFileAndTheReason) {

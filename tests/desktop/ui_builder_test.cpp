@@ -8,6 +8,7 @@
 
 #include "alloc_counter.h"
 #include "common/runtime_fixture.h"
+#include "desktop_test_support.h"
 #include "platform/engine/ui/ui_layout.h"
 
 namespace {
@@ -25,15 +26,10 @@ class UiBuilderTest : public testing_support::RuntimeFixture {
  protected:
   void SetUp() override {
     RuntimeFixture::SetUp();
-    // Rasterising the font takes a while: once for the suite.
-    static std::string error;
-    static const auto atlas =
-        desktop::SpriteAtlas::Load(std::string(QUARRIMO_CONTENT_DIR) + "/atlas", error);
-    static const auto font =
-        desktop::Font::Load(std::string(QUARRIMO_CONTENT_DIR) + "/fonts/DejaVuSans.ttf", error);
-    ASSERT_TRUE(atlas && font) << error;
-    atlas_ = &*atlas;
-    builder_.emplace(*atlas, *font);
+    const desktop_test::ContentUi& ui = desktop_test::LoadContentUi();
+    ASSERT_TRUE(ui.atlas && ui.font) << ui.error;
+    atlas_ = ui.atlas;
+    builder_.emplace(*ui.atlas, *ui.font);
   }
   // One UI root holding the given children.
   void Canvas(const std::string& children) {
@@ -86,7 +82,7 @@ TEST_F(UiBuilderTest, AnUnknownSpriteIsAPlainRectangleInItsColourAtAnyWindowSize
     EXPECT_EQ(v.r, 255);
     EXPECT_EQ(v.g, 0);
     EXPECT_EQ(v.a, 128);
-    EXPECT_EQ(v.u, atlas_->Find("").u0) << "samples the plain texel";
+    EXPECT_EQ(v.kind, static_cast<uint8_t>(QuadKind::Plain)) << "a flat colour, no texture";
   }
 }
 
@@ -109,6 +105,11 @@ TEST_F(UiBuilderTest, SlicedSpritesKeepTheirCornersAndShrinkThemToFitSmallRects)
   EXPECT_GE(tiny.x0, 500);
   EXPECT_LE(tiny.x1, 510) << "corners overflow a rect smaller than they are";
   EXPECT_LE(tiny.y1, 16);
+  // The panel's middle is flat and shaded downwards: vertex colours, not the texture.
+  const UiVertex* middle = &m.Vertices()[4 * 4];
+  EXPECT_EQ(middle[0].kind, static_cast<uint8_t>(QuadKind::Plain));
+  EXPECT_GT(middle[0].r, middle[2].r);
+  EXPECT_EQ(m.Vertices()[0].kind, static_cast<uint8_t>(QuadKind::Image)) << "a rounded corner";
 }
 
 TEST_F(UiBuilderTest, TheLoadingBarsFillFollowsItsHorizontalScale) {

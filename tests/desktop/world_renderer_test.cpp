@@ -115,6 +115,39 @@ TEST_F(WorldRendererTest, UploadsAMeshWhenItsVersionChangesAndReleasesChunksThat
   EXPECT_EQ(renderer_.UploadedChunks(), 1u);
 }
 
+// A burst of new or rebuilt meshes spreads over frames within the byte budget, nearest first;
+// a rebuilt chunk that waits goes on showing its last upload.
+TEST_F(WorldRendererTest, UploadsWithinTheBudgetNearestFirstAndWaitingChunksKeepTheirLastMesh) {
+  Squares world;
+  for (int x = 0; x < 4; ++x)
+    world.Put({x, 0, 0}, 0xF0);
+  camera_.position = {20, 8, 120};  // the middle of the view falls on chunk 1, the nearest
+  settings_.viewDistance = 200;
+  settings_.uploadBudgetBytes = 1;  // only a frame's first upload
+  auto middle = [&] { return Mean(pixels_, kWidth / 2 - 2, kHeight / 2 - 2, 4, 4); };
+  Draw(world);
+  EXPECT_GT(Distance(middle(), Sky()), 30) << "the first upload was not the nearest chunk";
+  for (size_t frame = 1; frame <= 4; ++frame) {
+    if (frame > 1) Draw(world);
+    EXPECT_EQ(renderer_.Uploads(), frame);
+    EXPECT_EQ(renderer_.UploadsWaiting(), 4 - frame);
+    EXPECT_EQ(renderer_.DrawnChunks(), frame) << "only uploaded chunks are drawn";
+  }
+  const Rgb sunlit = middle();
+
+  world.Put({1, 0, 0}, 0x0E);  // rebuilt under torch light, waiting behind a nearer new chunk
+  world.Put({0, 0, 1}, 0xF0);
+  Draw(world);
+  EXPECT_EQ(renderer_.UploadsWaiting(), 1u);
+  EXPECT_EQ(renderer_.DrawnChunks(), 5u) << "the rebuilt chunk vanished while it waited";
+  EXPECT_LT(Distance(middle(), sunlit), 3) << "a waiting chunk shows its last upload";
+  settings_.uploadBudgetBytes = SIZE_MAX;
+  Draw(world);
+  EXPECT_EQ(renderer_.UploadsWaiting(), 0u);
+  EXPECT_EQ(renderer_.Uploads(), 6u);
+  EXPECT_GT(Distance(middle(), sunlit), 20) << "the rebuilt mesh is not drawn once uploaded";
+}
+
 // A load or an unload makes a chunk anew; its mesh may then sit where the old one did with the
 // same version, and only the owner tells them apart.
 TEST_F(WorldRendererTest, AChunkMadeAgainIsUploadedAgainWhereItsMeshLooksTheSame) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <thread>
@@ -255,8 +256,9 @@ void Frontend::PaintDebug(engine::Runtime& runtime) {
   if (!w) {
     add("no world");
   } else {
-    add("chunks %zu loaded, %zu uploaded, %zu drawn, %zu to remesh\n", w->world().chunks().Size(),
-        worldRenderer_.UploadedChunks(), worldRenderer_.DrawnChunks(),
+    add("chunks %zu loaded, %zu uploaded (%zu waiting), %zu drawn, %zu to remesh\n",
+        w->world().chunks().Size(), worldRenderer_.UploadedChunks(),
+        worldRenderer_.UploadsWaiting(), worldRenderer_.DrawnChunks(),
         w->world().PendingRemeshCount());
     const engine::Vec3d& p = w->player().position;
     add("at %.2f %.2f %.2f  yaw %.0f pitch %.0f%s\n", p.x, p.y, p.z, w->player().yawDegrees,
@@ -361,7 +363,11 @@ int Frontend::RunInteractive(engine::Runtime& runtime) {
 }
 
 const Pixels& Frontend::Capture(engine::Runtime& runtime) {
+  // A capture shows the whole world, even one the renderer has only just met.
+  const size_t budget = worldSettings_.uploadBudgetBytes;
+  worldSettings_.uploadBudgetBytes = SIZE_MAX;
   Render(runtime);
+  worldSettings_.uploadBudgetBytes = budget;
   ReadFramebuffer(window_->DrawableWidth(), window_->DrawableHeight(), capture_);
   return capture_;
 }

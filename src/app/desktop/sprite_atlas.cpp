@@ -2,6 +2,8 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -47,6 +49,38 @@ bool ReadSprite(const json& j, int width, int height, Sprite& out, std::string& 
   return true;
 }
 
+// Sets `flatMiddle` (with `top` and `bottom`) when the sprite's middle is flat. Linear
+// filtering reaches half a texel past the middle, so the texels next to it count too: the
+// gradient must hold for the colour the texture gives at every point of the middle.
+void FindFlatMiddle(Sprite& s, const std::vector<uint8_t>& rgba, int atlasWidth, int atlasHeight) {
+  const float x = std::round(s.u0 * atlasWidth), y = std::round(s.v0 * atlasHeight);
+  const float m0 = y + s.border[1], m1 = y + s.height - s.border[3];  // the middle's rows
+  const int xa = static_cast<int>(std::max(x, x + s.border[0] - 1)),
+            xb = static_cast<int>(std::min(x + s.width, x + s.width - s.border[2] + 1));
+  const int ya = static_cast<int>(std::max(y, std::floor(m0 - 0.5f))),
+            yb = static_cast<int>(std::min(y + s.height, std::floor(m1 - 0.5f) + 2));
+  if (xb <= xa || yb <= ya || m1 <= m0) return;
+  auto texel = [&](int px, int py) { return &rgba[(size_t(py) * atlasWidth + px) * 4]; };
+  for (int py = ya; py < yb; ++py)
+    for (int px = xa + 1; px < xb; ++px)
+      if (!std::equal(texel(xa, py), texel(xa, py) + 4, texel(px, py))) return;
+  // The straight line through the middle's first and last rows (texel centres sit at .5)
+  // must pass within a level of every row that filtering reads.
+  const int first = static_cast<int>(std::floor(m0)), last = static_cast<int>(std::ceil(m1)) - 1;
+  auto line = [&](float t, int c) {
+    const float a = texel(xa, first)[c], b = texel(xa, last)[c];
+    return last == first ? a : a + (b - a) * (t - first - 0.5f) / float(last - first);
+  };
+  for (int py = ya; py < yb; ++py)
+    for (int c = 0; c < 4; ++c)
+      if (std::abs(texel(xa, py)[c] - line(py + 0.5f, c)) > 1.0f) return;
+  s.flatMiddle = true;
+  for (int c = 0; c < 4; ++c) {
+    s.top[c] = static_cast<uint8_t>(std::lround(std::clamp(line(m0, c), 0.0f, 255.0f)));
+    s.bottom[c] = static_cast<uint8_t>(std::lround(std::clamp(line(m1, c), 0.0f, 255.0f)));
+  }
+}
+
 }  // namespace
 
 std::optional<SpriteAtlas> SpriteAtlas::Load(const std::string& folder, std::string& error) {
@@ -82,6 +116,7 @@ std::optional<SpriteAtlas> SpriteAtlas::Load(const std::string& folder, std::str
         error = tablePath + ": sprite \"" + name + "\": " + error;
         return std::nullopt;
       }
+      FindFlatMiddle(s, atlas.rgba_, atlas.width_, atlas.height_);
       atlas.sprites_[name] = s;
     }
     const json aliases = doc.value("aliases", json::object());
@@ -98,7 +133,8 @@ std::optional<SpriteAtlas> SpriteAtlas::Load(const std::string& folder, std::str
       error = tablePath + ": \"plain\" names no sprite";
       return std::nullopt;
     }
-    // Sample the middle of the plain sprite only, so filtering never reaches its edge.
+    // Sample the middle of the plain sprite only, so filtering never reaches its edge. (When
+    // the sprite is one colour, as it should be, it draws without the texture anyway.)
     atlas.plain_ = plain->second;
     float cu = (atlas.plain_.u0 + atlas.plain_.u1) / 2,
           cv = (atlas.plain_.v0 + atlas.plain_.v1) / 2;

@@ -16,6 +16,11 @@ struct Sprite {
   float border[4] = {0, 0, 0, 0};        // nine-slice insets: left, top, right, bottom
   float density = 1;                     // atlas pixels per layout unit, for the insets
   bool plain = false;                    // stands in for a name the atlas lacks
+  // Whether the middle part (the whole sprite when it has no insets) is flat: each row one
+  // colour, the rows running evenly from `top` to `bottom`. Such a part draws as a gradient of
+  // vertex colours, without the texture, which is much cheaper on a software rasteriser.
+  bool flatMiddle = false;
+  uint8_t top[4] = {255, 255, 255, 255}, bottom[4] = {255, 255, 255, 255};  // RGBA
   bool Sliced() const { return border[0] + border[1] + border[2] + border[3] > 0; }
 };
 

@@ -23,25 +23,55 @@ void main() {
 }
 )";
 
-// Both atlases are sampled every time, so the derivative that sharpens text edges is taken
-// outside any branch.
-const char* kFragment = R"(
+// Three programs, one per kind of quad, because a software rasteriser pays for every
+// instruction on every pixel: flat colour (most of the area: masks, panels), sprite images,
+// and text from the distance atlas.
+const char* kPlainFragment = R"(
+precision mediump float;
+in vec2 vUv;
+in vec4 vColour;
+in float vKind;
+out vec4 fragColour;
+void main() { fragColour = vColour; }
+)";
+
+const char* kImageFragment = R"(
 precision mediump float;
 in vec2 vUv;
 in vec4 vColour;
 in float vKind;
 uniform sampler2D uAtlas;
+out vec4 fragColour;
+void main() { fragColour = texture(uAtlas, vUv) * vColour; }
+)";
+
+const char* kTextFragment = R"(
+precision mediump float;
+in vec2 vUv;
+in vec4 vColour;
+in float vKind;
 uniform sampler2D uFont;
 out vec4 fragColour;
 void main() {
-  vec4 image = texture(uAtlas, vUv) * vColour;
   float d = texture(uFont, vUv).r;
   float w = max(fwidth(d) * 0.7, 0.004);
-  vec4 text = vec4(vColour.rgb, vColour.a * smoothstep(0.5 - w, 0.5 + w, d));
-  vec4 shadow = vec4(vColour.rgb, vColour.a * smoothstep(0.5 - w - 0.18, 0.5 + w, d));
-  fragColour = vKind < 0.5 ? image : vKind < 1.5 ? text : shadow;
+  float soft = step(1.5, vKind) * 0.18;  // a shadow's edge is softer and reaches further out
+  fragColour = vec4(vColour.rgb, vColour.a * smoothstep(0.5 - w - soft, 0.5 + w, d));
 }
 )";
+
+UiDrawer::Pass PassOf(uint8_t kind) {
+  switch (static_cast<QuadKind>(kind)) {
+    case QuadKind::Plain:
+      return UiDrawer::Pass::Plain;
+    case QuadKind::Text:
+    case QuadKind::Shadow:
+      return UiDrawer::Pass::Text;
+    case QuadKind::Image:
+      break;
+  }
+  return UiDrawer::Pass::Image;
+}
 
 gl::Uint Texture(int w, int h, gl::Int internalFormat, gl::Enum format, const void* pixels) {
   gl::Uint id = 0;
@@ -59,8 +89,9 @@ gl::Uint Texture(int w, int h, gl::Int internalFormat, gl::Enum format, const vo
 }  // namespace
 
 UiDrawer::~UiDrawer() {
-  if (!program_) return;
-  gl::DeleteProgram(program_);
+  for (gl::Uint program : programs_)
+    if (program) gl::DeleteProgram(program);
+  if (!vao_) return;
   gl::DeleteVertexArrays(1, &vao_);
   gl::DeleteBuffers(1, &vbo_);
   gl::DeleteBuffers(1, &ibo_);
@@ -70,15 +101,18 @@ UiDrawer::~UiDrawer() {
 
 bool UiDrawer::Init(const SpriteAtlas& atlas, const Font& font, GlslDialect dialect,
                     std::string& error) {
-  program_ = BuildProgram(kVertex, kFragment, dialect, error);
-  if (!program_) {
-    error = "UI shader: " + error;
-    return false;
+  const char* fragments[kPasses] = {kPlainFragment, kImageFragment, kTextFragment};
+  for (int i = 0; i < kPasses; ++i) {
+    programs_[i] = BuildProgram(kVertex, fragments[i], dialect, error);
+    if (!programs_[i]) {
+      error = "UI shader: " + error;
+      return false;
+    }
+    gl::UseProgram(programs_[i]);
+    if (gl::Int at = gl::GetUniformLocation(programs_[i], "uAtlas"); at >= 0) gl::Uniform1i(at, 0);
+    if (gl::Int at = gl::GetUniformLocation(programs_[i], "uFont"); at >= 0) gl::Uniform1i(at, 1);
+    screenLocs_[i] = gl::GetUniformLocation(programs_[i], "uScreen");
   }
-  gl::UseProgram(program_);
-  gl::Uniform1i(gl::GetUniformLocation(program_, "uAtlas"), 0);
-  gl::Uniform1i(gl::GetUniformLocation(program_, "uFont"), 1);
-  screenLoc_ = gl::GetUniformLocation(program_, "uScreen");
 
   atlasTex_ = Texture(atlas.Width(), atlas.Height(), gl::kRgba8, gl::kRgba, atlas.Pixels().data());
   fontTex_ =
@@ -134,8 +168,6 @@ void UiDrawer::Draw(const UiMesh& mesh, int width, int height) {
   gl::Enable(gl::kBlend);
   // Colour blends over; alpha accumulates coverage, so the framebuffer stays opaque.
   gl::BlendFuncSeparate(gl::kSrcAlpha, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);
-  gl::UseProgram(program_);
-  gl::Uniform2f(screenLoc_, static_cast<float>(width), static_cast<float>(height));
   gl::ActiveTexture(gl::kTexture0);
   gl::BindTexture(gl::kTexture2D, atlasTex_);
   gl::ActiveTexture(gl::kTexture0 + 1);
@@ -148,8 +180,27 @@ void UiDrawer::Draw(const UiMesh& mesh, int width, int height) {
   gl::BufferSubData(gl::kArrayBuffer, 0,
                     static_cast<gl::Sizeiptr>(mesh.Vertices().size() * sizeof(UiVertex)),
                     mesh.Vertices().data());
-  gl::DrawElements(gl::kTriangles, static_cast<gl::Sizei>(mesh.QuadCount() * 6), gl::kUnsignedInt,
-                   nullptr);
+  // Painting order is kept: each run of quads of one pass is one draw.
+  for (int i = 0; i < kPasses; ++i) {
+    gl::UseProgram(programs_[i]);
+    gl::Uniform2f(screenLocs_[i], static_cast<float>(width), static_cast<float>(height));
+  }
+  const std::vector<UiVertex>& v = mesh.Vertices();
+  const size_t quads = mesh.QuadCount();
+  int current = -1;
+  for (size_t first = 0; first < quads;) {
+    const Pass pass = PassOf(v[first * 4].kind);
+    size_t end = first + 1;
+    while (end < quads && PassOf(v[end * 4].kind) == pass)
+      ++end;
+    if (static_cast<int>(pass) != current) {
+      current = static_cast<int>(pass);
+      gl::UseProgram(programs_[current]);
+    }
+    gl::DrawElements(gl::kTriangles, static_cast<gl::Sizei>((end - first) * 6), gl::kUnsignedInt,
+                     reinterpret_cast<void*>(first * 6 * sizeof(uint32_t)));
+    first = end;
+  }
   gl::BindVertexArray(0);
   gl::ActiveTexture(gl::kTexture0);
   gl::Disable(gl::kBlend);

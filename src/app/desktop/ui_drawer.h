@@ -1,5 +1,5 @@
-// Draws a UiMesh over the framebuffer in one call: the sprite atlas and the font's distance
-// atlas are both bound, and each quad says which one it samples.
+// Draws a UiMesh over the framebuffer, in painting order: a draw per run of quads that share a
+// program (flat colour, sprite atlas, or the font's distance atlas).
 #pragma once
 
 #include <string>
@@ -19,7 +19,10 @@ class UiDrawer {
   UiDrawer(const UiDrawer&) = delete;
   UiDrawer& operator=(const UiDrawer&) = delete;
 
-  // Uploads the two atlases and builds the program; false with `error` on failure.
+  enum class Pass { Plain, Image, Text };
+  static constexpr int kPasses = 3;
+
+  // Uploads the two atlases and builds the programs; false with `error` on failure.
   bool Init(const SpriteAtlas& atlas, const Font& font, GlslDialect dialect, std::string& error);
   // Blends the quads over what is drawn; `width` and `height` are the framebuffer's pixels.
   void Draw(const UiMesh& mesh, int width, int height);
@@ -27,8 +30,9 @@ class UiDrawer {
  private:
   void Reserve(size_t quads);
 
-  gl::Uint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, atlasTex_ = 0, fontTex_ = 0;
-  gl::Int screenLoc_ = -1;
+  gl::Uint programs_[kPasses] = {};
+  gl::Int screenLocs_[kPasses] = {-1, -1, -1};
+  gl::Uint vao_ = 0, vbo_ = 0, ibo_ = 0, atlasTex_ = 0, fontTex_ = 0;
   size_t quadCapacity_ = 0;
 };
 

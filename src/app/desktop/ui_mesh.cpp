@@ -21,4 +21,12 @@ void UiMesh::Quad(float x0, float y0, float x1, float y1, float u0, float v0, fl
   vertices_.push_back({x0, y1, u0, v1, c.r, c.g, c.b, c.a, k, 0, 0, 0});
 }
 
+void UiMesh::Gradient(float x0, float y0, float x1, float y1, RGBA8 t, RGBA8 b) {
+  auto k = static_cast<uint8_t>(QuadKind::Plain);
+  vertices_.push_back({x0, y0, 0, 0, t.r, t.g, t.b, t.a, k, 0, 0, 0});
+  vertices_.push_back({x1, y0, 0, 0, t.r, t.g, t.b, t.a, k, 0, 0, 0});
+  vertices_.push_back({x1, y1, 0, 0, b.r, b.g, b.b, b.a, k, 0, 0, 0});
+  vertices_.push_back({x0, y1, 0, 0, b.r, b.g, b.b, b.a, k, 0, 0, 0});
+}
+
 }  // namespace desktop

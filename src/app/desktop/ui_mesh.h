@@ -13,6 +13,7 @@ enum class QuadKind : uint8_t {
   Image = 0,   // sampled from the sprite atlas
   Text = 1,    // sampled from the font's distance atlas
   Shadow = 2,  // the same, with a soft edge: the drop shadow under light text
+  Plain = 3,   // the vertex colours alone: flat parts of sprites need no texture
 };
 
 struct UiVertex {
@@ -34,6 +35,8 @@ class UiMesh {
   // An axis-aligned quad from (x0, y0) to (x1, y1) with texture coordinates to match.
   void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
             RGBA8 colour, QuadKind kind);
+  // A flat quad whose colour runs from `top` to `bottom`.
+  void Gradient(float x0, float y0, float x1, float y1, RGBA8 top, RGBA8 bottom);
 
   const std::vector<UiVertex>& Vertices() const { return vertices_; }  // four per quad
   size_t QuadCount() const { return vertices_.size() / 4; }

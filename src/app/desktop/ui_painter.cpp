@@ -4,6 +4,16 @@
 #include <cmath>
 
 namespace desktop {
+namespace {
+
+// A flat part's texel colour under the sprite's tint, as the texture would have shown it.
+RGBA8 Tinted(RGBA8 colour, const uint8_t solid[4]) {
+  auto mul = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); };
+  return {mul(colour.r, solid[0]), mul(colour.g, solid[1]), mul(colour.b, solid[2]),
+          mul(colour.a, solid[3])};
+}
+
+}  // namespace
 
 void UiPainter::Sprite(const desktop::Sprite& sp, float x0, float y0, float x1, float y1,
                        RGBA8 colour) {
@@ -11,7 +21,11 @@ void UiPainter::Sprite(const desktop::Sprite& sp, float x0, float y0, float x1, 
   x0 = std::round(x0), y0 = std::round(y0), x1 = std::round(x1), y1 = std::round(y1);
   if (x1 <= x0 || y1 <= y0 || colour.a == 0) return;
   if (!sp.Sliced()) {
-    out_->Quad(x0, y0, x1, y1, sp.u0, sp.v0, sp.u1, sp.v1, colour, QuadKind::Image);
+    if (sp.flatMiddle) {
+      out_->Gradient(x0, y0, x1, y1, Tinted(colour, sp.top), Tinted(colour, sp.bottom));
+    } else {
+      out_->Quad(x0, y0, x1, y1, sp.u0, sp.v0, sp.u1, sp.v1, colour, QuadKind::Image);
+    }
     return;
   }
   // Insets keep their size on screen (the UI scale only), shrinking where the rect is too
@@ -27,6 +41,11 @@ void UiPainter::Sprite(const desktop::Sprite& sp, float x0, float y0, float x1, 
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 3; ++col) {
       if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
+      if (row == 1 && col == 1 && sp.flatMiddle) {
+        out_->Gradient(xs[1], ys[1], xs[2], ys[2], Tinted(colour, sp.top),
+                       Tinted(colour, sp.bottom));
+        continue;
+      }
       out_->Quad(xs[col], ys[row], xs[col + 1], ys[row + 1], us[col], vs[row], us[col + 1],
                  vs[row + 1], colour, QuadKind::Image);
     }

@@ -60,7 +60,12 @@ uniform vec3 uSky;
 uniform vec2 uFog;   // start and end distance
 out vec4 fragColour;
 
-float Hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
+// A hash of a cell from multiplies and fract alone: sin costs a software rasteriser dearly.
+float Hash(vec3 p) {
+  p = fract(p * vec3(0.1031, 0.1030, 0.0973));
+  p += dot(p, p.yzx + 33.33);
+  return fract((p.x + p.y) * p.z);
+}
 
 void main() {
   vec3 inside = vLocal - vNormal * 0.5;
@@ -203,19 +208,44 @@ void WorldRenderer::See(const SourceMesh& source) {
   auto [it, added] = chunks_.try_emplace(pos);
   GpuChunk& gpu = it->second;
   gpu.seen = frame_;
+  engine::Vec3d rel = voxel::ChunkOrigin(pos) - cull_.camera->position;
+  engine::Vec3 offset{float(rel.x), float(rel.y), float(rel.z)};
+  float distance = (offset + engine::Vec3{8, 8, 8}).Length();
+  const bool inView =
+      distance <= cull_.reach && BoxVisible(cull_.planes.data(), offset, voxel::kChunkSize);
   // Tokens of one owner share their control block, so this compares lifetimes, not addresses.
   std::weak_ptr<char> owner = source.owner ? source.owner->Watch() : std::weak_ptr<char>{};
   const bool sameOwner = !gpu.owner.owner_before(owner) && !owner.owner_before(gpu.owner);
   if (added || gpu.version != mesh.version || gpu.mesh != &mesh || !sameOwner) {
-    Upload(gpu, mesh);
-    gpu.owner = std::move(owner);
+    pending_.push_back({&gpu, &mesh, std::move(owner), {&gpu, pos, offset, distance}, inView});
+    return;
   }
-  if (gpu.indexCount == 0) return;
-  engine::Vec3d rel = voxel::ChunkOrigin(pos) - cull_.camera->position;
-  engine::Vec3 offset{float(rel.x), float(rel.y), float(rel.z)};
-  float distance = (offset + engine::Vec3{8, 8, 8}).Length();
-  if (distance > cull_.reach || !BoxVisible(cull_.planes.data(), offset, voxel::kChunkSize)) return;
-  visible_.push_back({&gpu, pos, offset, distance});
+  if (inView && gpu.indexCount > 0) visible_.push_back({&gpu, pos, offset, distance});
+}
+
+// What is in view goes first, nearest first: an edit in front of the player shows at once,
+// and new chunks fill in from the player outwards.
+void WorldRenderer::UploadNearest(size_t budgetBytes) {
+  std::sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
+    if (a.inView != b.inView) return a.inView;
+    return a.view.distance < b.view.distance;
+  });
+  size_t spent = 0;
+  waiting_ = 0;
+  for (Pending& p : pending_) {
+    const size_t bytes = p.mesh->vertices.size() * sizeof(voxel::MeshVertex) +
+                         p.mesh->indices.size() * sizeof(uint32_t);
+    if (spent > 0 && spent + bytes > budgetBytes) {
+      ++waiting_;
+    } else {
+      spent += bytes;
+      Upload(*p.chunk, *p.mesh);
+      p.chunk->owner = std::move(p.owner);
+    }
+    // A chunk still waiting draws what it had, if anything.
+    if (p.inView && p.chunk->vao && p.chunk->indexCount > 0) visible_.push_back(p.view);
+  }
+  pending_.clear();
 }
 
 void WorldRenderer::DrawOpaque(const WorldMeshSource& world, const FirstPersonCamera& camera,
@@ -233,6 +263,7 @@ void WorldRenderer::DrawOpaque(const WorldMeshSource& world, const FirstPersonCa
   cull_ = {&camera, planes, viewDistance + voxel::kChunkSize};  // a far corner may still show
   // Only `this` is captured, so the callback fits the function object without allocating.
   world.ForEachMesh([this](const SourceMesh& mesh) { See(mesh); });
+  UploadNearest(settings.uploadBudgetBytes);
   for (auto it = chunks_.begin(); it != chunks_.end();) {
     if (it->second.seen == frame_) {
       ++it;

@@ -1,6 +1,7 @@
 // Draws a voxel world's chunk meshes from a first-person camera: faces shaded by their
 // direction and by the per-vertex sun and torch light, fog towards the sky colour at the view
-// distance. A chunk's mesh is uploaded when its version changes and released when it is gone.
+// distance. A chunk's mesh is uploaded when its version changes (within a per-frame budget) and
+// released when it is gone.
 #pragma once
 
 #include <array>
@@ -29,6 +30,10 @@ struct WorldRenderSettings {
   float fogStart = 0.55f;   // fraction of the view distance where the fog begins
   engine::Color sky{0.58f, 0.76f, 0.94f, 1};
   float daylight = 1;  // strength of sun light: 0 night, 1 day
+  // Mesh bytes uploaded in one frame, nearest chunks first, so that a burst of new or rebuilt
+  // chunks spreads over frames; a frame's first upload goes whatever its size. A chunk waiting
+  // for its turn draws its last upload meanwhile.
+  size_t uploadBudgetBytes = size_t{4} << 20;
 };
 
 // One chunk's mesh as a source hands it out. `owner`, when there is one, lives exactly as long
@@ -89,8 +94,9 @@ class WorldRenderer {
   void Forget();
 
   size_t UploadedChunks() const { return chunks_.size(); }
-  size_t DrawnChunks() const { return drawn_; }  // in the last Draw
-  size_t Uploads() const { return uploads_; }    // mesh uploads since Init
+  size_t DrawnChunks() const { return drawn_; }       // in the last Draw
+  size_t Uploads() const { return uploads_; }         // mesh uploads since Init
+  size_t UploadsWaiting() const { return waiting_; }  // after the last Draw, for the budget
 
   struct Plane {
     float x, y, z, w;
@@ -111,12 +117,20 @@ class WorldRenderer {
     engine::Vec3 offset;  // chunk origin relative to the camera
     float distance;
   };
+  struct Pending {  // a chunk whose mesh differs from its upload
+    GpuChunk* chunk;
+    const voxel::ChunkMesh* mesh;
+    std::weak_ptr<char> owner;
+    Visible view;
+    bool inView;
+  };
   struct Cull {
     const FirstPersonCamera* camera = nullptr;
     std::array<Plane, 6> planes{};
     float reach = 0;  // chunks whose centre is farther are not drawn
   };
   void See(const SourceMesh& mesh);  // one chunk of the source
+  void UploadNearest(size_t budgetBytes);
   void Upload(GpuChunk& gpu, const voxel::ChunkMesh& mesh);
   void Release(GpuChunk& gpu);
   void DrawChunk(const Visible& v, bool translucent);
@@ -126,10 +140,11 @@ class WorldRenderer {
           fogLoc_ = -1;
   std::unordered_map<voxel::ChunkPos, GpuChunk, voxel::ChunkPosHash> chunks_;
   std::vector<Visible> visible_;
+  std::vector<Pending> pending_;
   Cull cull_;
   Mat4 viewProj_{};
   uint64_t frame_ = 0;
-  size_t drawn_ = 0, uploads_ = 0;
+  size_t drawn_ = 0, uploads_ = 0, waiting_ = 0;
 };
 
 }  // namespace desktop

@@ -25,6 +25,7 @@ void RegisterVoxelTypes() {
       .Field("flatHeight", &VoxelWorld::flatHeight)
       .Field("terrainRaise", &VoxelWorld::terrainRaise)
       .Field("frameBudgetMs", &VoxelWorld::frameBudgetMs)
+      .Field("startupBudgetMs", &VoxelWorld::startupBudgetMs)
       .Field("placeholderTemplate", &VoxelWorld::placeholderTemplate)
       .Field("spawn", &VoxelWorld::spawn)
       .Field("loadSaveAtStart", &VoxelWorld::loadSaveAtStart)

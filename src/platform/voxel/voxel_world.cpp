@@ -224,7 +224,7 @@ void VoxelWorld::OnFrame() {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point t0 = Clock::now();
   StreamBudget budget;
-  budget.milliseconds = std::max(0.1f, frameBudgetMs);
+  budget.milliseconds = std::max(0.1f, ready_ ? frameBudgetMs : startupBudgetMs);
   streamer_->Update(player_.position, budget);
   maxStreamMs_ =
       std::max(maxStreamMs_, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());

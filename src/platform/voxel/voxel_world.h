@@ -109,7 +109,8 @@ class VoxelWorld : public engine::Component {
   std::string terrain = "hills";       // "hills", or "flat": level ground up to flatHeight
   int flatHeight = 32;                 // the first cell of air above flat ground
   int terrainRaise = 0;                // lifts hills (and their sea) by that many cells
-  float frameBudgetMs = 4;             // generation and meshing per frame
+  float frameBudgetMs = 1.5f;          // generation and meshing per frame while playing
+  float startupBudgetMs = 8;           // the same while the start area loads, before play
   std::string placeholderTemplate = "World/Placeholder";
   engine::Vec3 spawn;           // near the spawn column's x and z (the nearest dry one); y is found
   bool loadSaveAtStart = true;  // load the save named like the world when there is one
