@@ -7,10 +7,10 @@ namespace desktop {
 namespace {
 
 // A flat part's texel colour under the sprite's tint, as the texture would have shown it.
-RGBA8 Tinted(RGBA8 colour, const uint8_t solid[4]) {
+RGBA8 Tinted(RGBA8 colour, const uint8_t texel[4]) {
   auto mul = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); };
-  return {mul(colour.r, solid[0]), mul(colour.g, solid[1]), mul(colour.b, solid[2]),
-          mul(colour.a, solid[3])};
+  return {mul(colour.r, texel[0]), mul(colour.g, texel[1]), mul(colour.b, texel[2]),
+          mul(colour.a, texel[3])};
 }
 
 }  // namespace

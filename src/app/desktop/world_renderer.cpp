@@ -60,7 +60,8 @@ uniform vec3 uSky;
 uniform vec2 uFog;   // start and end distance
 out vec4 fragColour;
 
-// A hash of a cell from multiplies and fract alone: sin costs a software rasteriser dearly.
+// A cell hash from multiplies and fract alone: no sin, which a software rasteriser works out
+// as a long polynomial on every fragment.
 float Hash(vec3 p) {
   p = fract(p * vec3(0.1031, 0.1030, 0.0973));
   p += dot(p, p.yzx + 33.33);
