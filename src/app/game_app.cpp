@@ -17,6 +17,7 @@
 #include "platform/engine/preference_store.h"
 #include "platform/engine/runtime.h"
 #include "platform/services/notification_file.h"
+#include "sample/debug_position.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ void AddDisplayCommands(ScriptRunner& runner, desktop::Display& display, bool op
   });
 }
 
-// The run's simulated ads and reminders as the display shows them.
+// The run's simulated ads and reminders as the display shows them, and the voxel probes'
+// reports for its debug text.
 class AppPlatformScreen : public desktop::PlatformScreen {
  public:
   explicit AppPlatformScreen(AppPlatform& platform) : platform_(platform) {}
@@ -72,6 +74,11 @@ class AppPlatformScreen : public desktop::PlatformScreen {
     title = shown->title;
     text = shown->text;
     return true;
+  }
+  void DebugLines(std::string& out) const override {
+    out.clear();
+    for (const sample::DebugPosition* probe : sample::DebugPosition::All())
+      if (probe->Owner().Name() == sample::DebugPosition::kMarkerName) probe->Report(out);
   }
 
  private:

@@ -1,6 +1,7 @@
 #include "sample/debug_position.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/engine/runtime.h"
 #include "platform/voxel/rigid_body.h"
@@ -33,6 +34,20 @@ void DebugPosition::OnFirstFrame() {
   marker->transform.localScale = {kMarkerScale, kMarkerScale, kMarkerScale};
   marker->Add<DebugPosition>();
   Rt().RemoveComponentNow(this);  // the object it was put on stays
+}
+
+void DebugPosition::Report(std::string& out) const {
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "probe %.2f %.2f %.2f, voxel %d %d %d (index %d)\n"
+                "  %s, content %d opaque %d sun %d torch %d water %d\n"
+                "  chunk %.0f %.0f %.0f:%s%s%s%s\n",
+                position.x, position.y, position.z, px, py, pz, voxelIndex,
+                type ? type->name.c_str() : "no type", hasContent, opaque, voxelLight, torchLight,
+                waterLevel, chunkPosition.x, chunkPosition.y, chunkPosition.z,
+                chunkAboveSurface ? " above the surface" : "", chunkPopulated ? " populated" : "",
+                chunkRendered ? " rendered" : "", chunkIsDirty ? " edited" : "");
+  out += line;
 }
 
 void DebugPosition::OnFrame() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -47,6 +48,8 @@ class DebugPosition : public engine::Component {
 
   // Enabled probes, in the order they were enabled.
   static const std::vector<DebugPosition*>& All() { return all_; }
+  // Appends the fields, as two lines of text for a developer to read on screen.
+  void Report(std::string& out) const;
 
  protected:
   void OnEnabled() override;

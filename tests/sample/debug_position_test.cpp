@@ -62,6 +62,12 @@ TEST_F(ProbeTest, MarkerCubeReplacesTheProbeAndReportsTheVoxelAtThreeTwoOne) {
   EXPECT_EQ(p->chunkObject.Get(), W().ChunkSceneObject(*chunk));
   EXPECT_TRUE(p->placeholder);
   EXPECT_EQ(p->placeholder.Get(), PlaceholderAt({3, 2, 1}));
+  // What the debug text shows of it.
+  std::string report;
+  p->Report(report);
+  for (const char* part :
+       {"voxel 3 2 1 (index 531)", "stone", "stone, content 1 opaque 15", "populated"})
+    EXPECT_NE(report.find(part), std::string::npos) << part << " in: " << report;
 }
 
 TEST_F(ProbeTest, ProbeNamedDebugReportsWhatLiesUnderItsOwnObject) {
@@ -83,6 +89,9 @@ TEST_F(ProbeTest, ProbeNamedDebugReportsWhatLiesUnderItsOwnObject) {
     EXPECT_EQ(p->position, c.at);
     EXPECT_EQ(p->hasContent, 0);
     EXPECT_EQ(p->type, nullptr);
+    std::string report;
+    p->Report(report);
+    EXPECT_NE(report.find("no type, content 0"), std::string::npos) << report;
     EXPECT_EQ(bool(p->placeholder), c.chunk);
     const voxel::VoxelPos cell{3, int64_t(c.at.y), 1};
     EXPECT_EQ(PlaceholderAt(cell) != nullptr, c.chunk) << "the engine holds one for the voxel";

@@ -237,15 +237,15 @@ void Frontend::PaintOverlays(engine::Runtime& runtime) {
                              view_);
     }
   }
-  if (controls_.DebugShown()) PaintDebug(runtime);
+  if (controls_.DebugShown()) PaintDebug();
   if (effects_->ToastShowing()) {
     overlays_->Toast(effects_->LastToast(), effects_->Now() - effects_->LastToast().born, view_);
   }
   overlays_->Ads(ads_, view_);  // over everything, as the system draws them
 }
 
-void Frontend::PaintDebug(engine::Runtime& runtime) {
-  char text[1024];
+void Frontend::PaintDebug() {
+  char text[2048];
   int n = std::snprintf(text, sizeof text, "frame %.1f ms, outside rendering %.1f ms\n",
                         lastFrameMs_, lastCpuMs_);
   auto add = [&](const char* format, auto... args) {
@@ -256,10 +256,9 @@ void Frontend::PaintDebug(engine::Runtime& runtime) {
   if (!w) {
     add("no world");
   } else {
-    add("chunks %zu loaded, %zu uploaded (%zu waiting), %zu drawn, %zu to remesh\n",
-        w->world().chunks().Size(), worldRenderer_.UploadedChunks(),
-        worldRenderer_.UploadsWaiting(), worldRenderer_.DrawnChunks(),
-        w->world().PendingRemeshCount());
+    add("chunks %zu loaded, %zu uploaded, %zu drawn\n  %zu waiting to upload, %zu to remesh\n",
+        w->world().chunks().Size(), worldRenderer_.UploadedChunks(), worldRenderer_.DrawnChunks(),
+        worldRenderer_.UploadsWaiting(), w->world().PendingRemeshCount());
     const engine::Vec3d& p = w->player().position;
     add("at %.2f %.2f %.2f  yaw %.0f pitch %.0f%s\n", p.x, p.y, p.z, w->player().yawDegrees,
         w->player().pitchDegrees, w->player().onGround ? "  on ground" : "");
@@ -281,13 +280,10 @@ void Frontend::PaintDebug(engine::Runtime& runtime) {
     } else {
       add("aim nothing within %.0f\n", w->reach);
     }
-    // The probe's marker cube is named "DEBUG"; what it reports is what the world holds there.
-    for (const auto& root : runtime.ActiveScene().roots) {
-      if (root->Name() != "DEBUG") continue;
-      if (std::optional<voxel::VoxelPos> at =
-              voxel::VoxelAtWorld(w->ToWorld(root->WorldPosition())))
-        voxelLine("probe", *at);
-    }
+  }
+  if (platform_) {
+    platform_->DebugLines(debugLines_);
+    add("%s", debugLines_.c_str());
   }
   n = std::clamp(n, 0, static_cast<int>(sizeof text) - 1);
   while (n > 0 && text[n - 1] == '\n')

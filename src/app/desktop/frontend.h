@@ -94,7 +94,7 @@ class Frontend {
   void MoveCamera(double seconds);
   void DrawRunningWorld(engine::Runtime& runtime, int width, int height);
   void PaintOverlays(engine::Runtime& runtime);
-  void PaintDebug(engine::Runtime& runtime);
+  void PaintDebug();
   void SaveWantedScreenshot();  // after rendering, before presenting
   void FrameDone(double startMs, double steppedMs);
 
@@ -124,6 +124,7 @@ class Frontend {
   Pixels capture_;
   FrameStats stats_;
   double lastFrameMs_ = 0, lastCpuMs_ = 0;
+  std::string debugLines_;  // the game's, for the debug text
   bool screenshotWanted_ = false;
   bool windowFocus_ = true;  // as last passed on to the runtime
   bool minimised_ = false;

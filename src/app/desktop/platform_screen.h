@@ -1,7 +1,7 @@
 // The platform services as the player sees them beside the game: what the simulated ad
 // networks have on screen, the player's taps on an ad, and the reminders the notification
-// service has shown. The composition root implements it over the services of the run; the
-// front end only reads and forwards taps.
+// service has shown; and the game's own lines for the debug text. The composition root
+// implements it over the services of the run; the front end only reads and forwards taps.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,9 @@ class PlatformScreen {
   virtual uint64_t RemindersShown() const = 0;
   // The latest reminder still showing; false when there is none.
   virtual bool LatestReminder(std::string& title, std::string& text) const = 0;
+  // Replaces `out` with the lines the game adds to the debug text (F3), such as what its
+  // voxel probes report; none by default.
+  virtual void DebugLines(std::string& out) const { out.clear(); }
 };
 
 }  // namespace desktop
