@@ -437,6 +437,10 @@ float BagGlyph(float x, float y) {
   return Cut(Union({body, handle}), strap);
 }
 
+float PauseGlyph(float x, float y) {
+  return Union({Box(x, y, 0.41f, 0.5f, 0.06f, 0.19f), Box(x, y, 0.59f, 0.5f, 0.06f, 0.19f)});
+}
+
 float BackGlyph(float x, float y) {
   return Union({Line(x, y, 0.3f, 0.5f, 0.7f, 0.5f, 0.05f),
                 Line(x, y, 0.3f, 0.5f, 0.47f, 0.33f, 0.05f),
@@ -507,6 +511,7 @@ int main(int argc, char** argv) {
   add("video", HudButton(112, VideoGlyph), 0, 2);
   add("bag", HudButton(112, BagGlyph), 0, 2);
   add("back", HudButton(112, BackGlyph), 0, 2);
+  add("pause_button", HudButton(112, PauseGlyph), 0, 2);
   // Rounded panels and buttons are greyscale; the layout's colour gives them their colour.
 
   const int atlasW = 512;
