@@ -48,7 +48,7 @@ class DebugPosition : public engine::Component {
 
   // Enabled probes, in the order they were enabled.
   static const std::vector<DebugPosition*>& All() { return all_; }
-  // Appends the fields, as two lines of text for a developer to read on screen.
+  // Appends the fields, as three lines of text for a developer to read on screen.
   void Report(std::string& out) const;
 
  protected:
