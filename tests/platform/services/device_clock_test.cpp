@@ -347,9 +347,16 @@ TEST(SystemClock, FollowsTheSystemZoneRulesAtEachInstant) {
 TEST(SystemClock, NowIsTheCurrentTime) {
   ScopedTimeZone tz("UTC0");
   SystemClock clock;
-  const int64_t before = static_cast<int64_t>(std::time(nullptr));
+  // time() reads a coarse clock that can lag the precise one by a tick, so both bounds
+  // come from the same clock the device clock reads.
+  const auto realSeconds = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec);
+  };
+  const int64_t before = realSeconds();
   const LocalTime now = clock.Now();
-  const int64_t after = static_cast<int64_t>(std::time(nullptr));
+  const int64_t after = realSeconds();
   EXPECT_GE(now.utcSeconds, before);
   EXPECT_LE(now.utcSeconds, after);
   EXPECT_EQ(now.utcOffsetSeconds, 0);
