@@ -1,6 +1,7 @@
 // The one persistent manager of calendar days, the daily gift, the free spin, the balance
 // writes, and advertising: unit lists with rotation, requests, shows with their callbacks, the
-// handlers of both networks, and the pacing of interstitial offers.
+// handlers of both networks, and the pacing of interstitial offers. The day rules themselves
+// live in engagement/day_clock.h.
 #pragma once
 
 #include <memory>
@@ -12,7 +13,11 @@
 #include "platform/engine/event.h"
 #include "platform/engine/routine.h"
 
+namespace engine {
+class PreferenceStore;
+}
 namespace services {
+class DeviceClock;
 class BannerHandle;
 class InterstitialHandle;
 class RewardedHandle;
@@ -25,63 +30,76 @@ using ShowAds = engine::Callback;  // the callback type of EventShowAds
 
 class AdsManager : public engine::Component {
  public:
-  static inline engine::Ref<AdsManager> Instance;  // the surviving manager
+  // The surviving manager; empty until one attaches.
+  static inline engine::Ref<AdsManager> Instance;
 
   // --- Day clock, daily gift, free spin, balances
-  NextDay nextDay;
-  DailyGift dailyGift;
-  SpinData spinData;  // isFree starts from the scene data and is never read back
-  int coin = 0;       // the gold balance assigned last
-  int gem = 0;        // the gem balance assigned last
+  NextDay nextDay;      // the day marker, read from the store at creation
+  DailyGift dailyGift;  // the gift cycle, read from the store at creation
+  SpinData spinData;    // isFree starts from the scene data and is never read back
+  int coin = 0;         // the gold balance assigned last
+  int gem = 0;          // the gem balance assigned last
 
   // --- Advertising (scene data)
-  bool isTestAds = false;
+  bool isTestAds = false;                                        // use the test unit lists
   std::vector<std::string> banners, popups, videos;              // production units
   std::vector<std::string> bannersTest, popupsTest, videosTest;  // test units
-  int indexBanner = 0, indexPopup = 0, indexVideo = 0;
+  int indexBanner = 0, indexPopup = 0, indexVideo = 0;           // the unit in use of each kind
   bool isAds = false;  // a full-screen ad was shown since the last return of focus
-  static inline engine::AtomicEvent EventShowAds;  // raised when an interstitial is offered
+  // Raised on the main thread when an interstitial is offered.
+  static inline engine::AtomicEvent EventShowAds;
 
   // --- Pacing (scene data)
   bool isShowAds = false;  // the offer timer runs
   float timeShowAds = 0;   // game time since the last timer offer
   std::string appKey;      // the second network's application key (a build setting)
 
-  void AddCoin(int amount);
-  void AddGem(int amount);
-  void SetClaimDay();
-  void SetFreeSpin();
+  // All calls below are for the main thread.
+  void AddCoin(int amount);     // adds to the stored gold (clamped to 32 bits); sets the wallet
+  void AddGem(int amount);      // the same for gems
+  void SetClaimDay();           // the gift cycle's current day is claimed (stored)
+  void SetFreeSpin();           // uses up the free spin (stored)
   void CheckShowDailyReward();  // the daily check, 1 s of game time from now
-  bool CheckNextDay();
+  bool CheckNextDay();          // true when a new calendar day was counted (and stored)
 
+  // Replaces the banner with a new request of the first unit at `adPosition` (a BannerPosition).
   void ShowBanner(int adPosition);
+  // Shows the primary rewarded video, else the second network's; `action` runs on the main
+  // thread once the reward is granted (never when nothing could show).
   void ShowRewardVideo(engine::Callback action);
+  // Shows the second network's rewarded video: true when it was available and shows.
   bool ShowVideoRewardBackup(engine::Callback callback);
+  // Shows an interstitial of either network: true when one shows; `action` then runs on the
+  // main thread after it has closed.
   bool ShowPopupAds(engine::Callback action);
+  // Shows the second network's interstitial only: true when it shows.
   bool ShowPopupBackup(engine::Callback callback);
-  bool isCheckAvailablePopup() const;
-  bool isCheckRewardAvailable() const;
-  void OnShowAds();
-  void OnCallEvent(const std::string& eventName);
-  void LogEvent(const std::string& str);
+  bool isCheckAvailablePopup() const;              // true when a primary interstitial is loaded
+  bool isCheckRewardAvailable() const;             // true when a primary rewarded video is loaded
+  void OnShowAds();                                // raises EventShowAds
+  void OnCallEvent(const std::string& eventName);  // an analytics hook; does nothing here
+  void LogEvent(const std::string& str);           // an analytics hook; does nothing here
 
-  // Primary network notifications.
-  void HandleOnAdLoaded();
-  void HandleOnAdFailedToLoad(const services::AdError& error);
-  void HandleOnAdOpened();
-  void HandleOnAdClosed();
-  void HandleOnAdLoadedPopup();
-  void HandleOnAdFailedToLoadPopup(const services::AdError& error);
-  void HandleOnAdOpenedPopup();
-  void HandleOnAdClosedPopup();
-  void HandleRewardedAdLoadedVideo();
-  void HandleRewardedAdFailedToLoadVideo(const services::AdError& error);
-  void HandleRewardedAdOpeningVideo();
-  void HandleRewardedAdFailedToShowVideo(const services::AdError& error);
-  void HandleUserEarnedRewardVideo(const services::Reward& reward);
-  void HandleRewardedAdClosedVideo();
+  // Primary network notifications: each runs on the network's thread. They touch only the
+  // log, the unit indices and new requests; game callbacks go to the main thread.
+  void HandleOnAdLoaded();                                           // banner: logged
+  void HandleOnAdFailedToLoad(const services::AdError& error);       // banner: the next unit
+  void HandleOnAdOpened();                                           // banner: back to unit 0
+  void HandleOnAdClosed();                                           // banner: back to unit 0
+  void HandleOnAdLoadedPopup();                                      // interstitial: logged
+  void HandleOnAdFailedToLoadPopup(const services::AdError& error);  // the next unit
+  void HandleOnAdOpenedPopup();                                      // interstitial: logged
+  void HandleOnAdClosedPopup();        // posts the show's callback; requests unit 0 again
+  void HandleRewardedAdLoadedVideo();  // logged
+  void HandleRewardedAdFailedToLoadVideo(const services::AdError& error);  // the next unit
+  void HandleRewardedAdOpeningVideo();                                     // logged
+  void HandleRewardedAdFailedToShowVideo(const services::AdError& error);  // logged
+  void HandleUserEarnedRewardVideo(const services::Reward& reward);        // posts the callback
+  void HandleRewardedAdClosedVideo();                                      // requests unit 0 again
 
  protected:
+  // NOTE: without a preference store or a device clock the manager logs once at creation,
+  // does not become Instance and stays inert.
   void OnCreate() override;
   void OnEnabled() override;
   void OnFirstFrame() override;
@@ -96,9 +114,10 @@ class AdsManager : public engine::Component {
   engine::Routine DelayShowDailyReward();
   void OnRefreshFreeSpin();
   void RefreshDailyGift();
-  void RefreshDayWhenNextDay();
-  void ResetDailyGiftWhenTickFullDay();
   void AddBalance(const char* key, int amount, int& kept, bool gold);
+  engine::PreferenceStore& Store() const;      // asserts the store checked at creation
+  const services::DeviceClock& Clock() const;  // the clock in use (a script may swap it)
+  bool Attached() const { return prefs_ != nullptr; }
 
   void RequestBanner(int adPosition, const std::string& id = "");
   void RequestInterstitial(const std::string& id = "");
@@ -109,9 +128,9 @@ class AdsManager : public engine::Component {
   void PostToMainThread(engine::Callback& callback);  // posts and clears it
   void AttachSecondNetwork();
 
-  // Second network notifications.
-  void RewardedVideoAdRewardedEvent(const services::Placement& placement);
-  void InterstitialAdClosedEvent();
+  // Second network notifications, on the network's thread.
+  void RewardedVideoAdRewardedEvent(const services::Placement& placement);  // posts the callback
+  void InterstitialAdClosedEvent();                                         // posts the callback
   void RewardedVideoAvailabilityChangedEvent(bool available);
   void RewardedVideoAdOpenedEvent();
   void RewardedVideoAdClosedEvent();
@@ -126,6 +145,7 @@ class AdsManager : public engine::Component {
   void InterstitialAdLoadFailedEvent(const services::AdError& error);
   void InterstitialAdShowFailedEvent(const services::AdError& error);
 
+  engine::PreferenceStore* prefs_ = nullptr;  // set at creation; null while inert
   std::shared_ptr<services::BannerHandle> bannerView;
   std::shared_ptr<services::InterstitialHandle> interstitial;
   std::shared_ptr<services::RewardedHandle> rewardedAd;
@@ -135,4 +155,5 @@ class AdsManager : public engine::Component {
   double timeback = 0;             // clock reading at the last return of focus
 };
 
+// Registers AdsManager and its records' fields with the runtime's type registry.
 void RegisterAdsTypes();

@@ -28,11 +28,6 @@ const std::function<void(const services::InitStatus&)>& InitDone() {
   return done;
 }
 
-// Seconds with fraction from 0001-01-01T00:00:00 to the device's local time.
-double ClockReading() {
-  return services::Platform().clock->Now().LocalSecondsSinceYear1();
-}
-
 // Shortest text that reads back as the same value, whatever the locale.
 std::string Number(double v) {
   char buf[64];
@@ -43,13 +38,14 @@ std::string Number(double v) {
 }  // namespace
 
 void AdsManager::OnEnabled() {
+  if (!Attached()) return;
   AttachSecondNetwork();
 }
 
 void AdsManager::OnFirstFrame() {
   // A copy made while another manager survives goes at the end of the frame; it must not start
   // the networks a second time, nor pace offers of its own.
-  if (Instance.Get() != this) return;
+  if (!Attached() || Instance.Get() != this) return;
   if (auto* primary = services::Platform().primaryAds) primary->Initialize(InitDone());
   RequestInterstitial();
   RequestRewardVideo();
@@ -73,8 +69,9 @@ void AdsManager::OnFrame() {
 }
 
 void AdsManager::OnFocusChanged(bool hasFocus) {
-  if (Instance.Get() != this) return;
-  double t = ClockReading();
+  if (!Attached() || Instance.Get() != this) return;
+  // Seconds with fraction from 0001-01-01T00:00:00 to the device's local time.
+  double t = Clock().Now().LocalSecondsSinceYear1();
   if (!hasFocus) {
     timeleft = t;
     ILog::LogDebug("Time Left: " + Number(t));
@@ -98,5 +95,6 @@ void AdsManager::OnFocusChanged(bool hasFocus) {
 }
 
 void AdsManager::OnPauseChanged(bool paused) {
+  if (!Attached()) return;
   if (auto* second = services::Platform().secondAds) second->ReportPause(paused);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/runtime.h"
-#include "platform/voxel/voxel_world.h"
+#include "platform/voxel/world_view.h"
 
 namespace desktop {
 
@@ -13,8 +13,8 @@ EffectTracker::EffectTracker() {
 
 void EffectTracker::Observe(engine::Runtime& runtime, const PlatformScreen* platform) {
   now_ = runtime.Time().time;
-  const voxel::VoxelWorld* world = voxel::VoxelWorld::Current();
-  std::weak_ptr<char> token = world ? world->Watch() : std::weak_ptr<char>{};
+  const voxel::WorldView* world = voxel::CurrentWorldView();
+  std::weak_ptr<char> token = world ? world->Life() : std::weak_ptr<char>{};
   // A new world numbers its records from the start again.
   if (world_.owner_before(token) || token.owner_before(world_)) {
     world_ = std::move(token);

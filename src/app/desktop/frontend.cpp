@@ -13,7 +13,7 @@
 #include "platform/engine/ui/ui_events.h"
 #include "platform/engine/ui/ui_layout.h"
 #include "platform/voxel/default_world_ui.h"
-#include "platform/voxel/voxel_world.h"
+#include "platform/voxel/world_view.h"
 
 namespace desktop {
 namespace {
@@ -75,7 +75,7 @@ void Frontend::SyncView(engine::Runtime& runtime) {
 }
 
 PlayControls::Scene Frontend::ControlScene(engine::Runtime& runtime) {
-  voxel::VoxelWorld* w = world_ ? nullptr : voxel::VoxelWorld::Current();
+  voxel::WorldControls* w = world_ ? nullptr : voxel::CurrentWorldControls();
   if (w && !w->IsReady()) w = nullptr;
   const bool ad = ads_.fullScreen != services::FullScreenKind::None && ads_.fullScreenStarted;
   return {runtime, w, ad};
@@ -252,7 +252,7 @@ void Frontend::PaintDebug() {
     if (n >= 0 && n < static_cast<int>(sizeof text))
       n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), format, args...);
   };
-  voxel::VoxelWorld* w = worldView_.World();
+  const voxel::WorldView* w = worldView_.World();
   if (!w) {
     add("no world");
   } else {
@@ -278,7 +278,7 @@ void Frontend::PaintDebug() {
       add("  %.1f away, its face lit by sun %d torch %d\n", aim->distance, front.Sun(),
           front.Torch());
     } else {
-      add("aim nothing within %.0f\n", w->reach);
+      add("aim nothing within %.0f\n", w->Reach());
     }
   }
   if (platform_) {

@@ -10,7 +10,7 @@
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene.h"
 #include "platform/voxel/default_world_ui.h"
-#include "platform/voxel/voxel_world.h"
+#include "platform/voxel/world_view.h"
 
 namespace desktop {
 namespace {
@@ -161,7 +161,7 @@ bool PlayControls::OnKey(const InputEvent& e, const Scene& scene, Window& window
     return true;
   }
   if (PopupOpen(scene.runtime)) return false;
-  voxel::VoxelWorld& world = *scene.world;
+  voxel::WorldControls& world = *scene.world;
   switch (e.key) {
     case Key::Escape:
       return CallHudMethod(scene.runtime, "OnPause");
@@ -215,7 +215,7 @@ bool PlayControls::OnConsoleKey(const InputEvent& e, const Scene& scene, Window&
 }
 
 void PlayControls::Act(const Scene& scene, int button) {
-  voxel::VoxelWorld& world = *scene.world;
+  voxel::WorldControls& world = *scene.world;
   if (button == 3) {
     scene.runtime.Input([&] { world.Build(); });
     return;
@@ -237,7 +237,7 @@ void PlayControls::Act(const Scene& scene, int button) {
   });
 }
 
-void PlayControls::SelectRelative(engine::Runtime& runtime, voxel::VoxelWorld& world, int step) {
+void PlayControls::SelectRelative(engine::Runtime& runtime, voxel::WorldControls& world, int step) {
   const int count = static_cast<int>(world.playerItems().Items().size());
   if (count == 0) return;
   const int now = world.playerItems().selectedItemIndex;

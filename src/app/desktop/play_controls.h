@@ -14,7 +14,7 @@ namespace engine {
 class Runtime;
 }
 namespace voxel {
-class VoxelWorld;
+class WorldControls;
 }
 
 namespace desktop {
@@ -36,8 +36,8 @@ class PlayControls {
   // What the controls see of the frame around them.
   struct Scene {
     engine::Runtime& runtime;
-    voxel::VoxelWorld* world;  // running and ready, else null
-    bool adShowing;            // a full-screen ad has the screen
+    voxel::WorldControls* world;  // running and ready, else null
+    bool adShowing;               // a full-screen ad has the screen
   };
   // One event of play. True when the controls used it; the UI gets the pointer otherwise.
   bool Handle(const InputEvent& e, const Scene& scene, Window& window);
@@ -59,7 +59,7 @@ class PlayControls {
   bool OnKey(const InputEvent& e, const Scene& scene, Window& window);
   bool OnConsoleKey(const InputEvent& e, const Scene& scene, Window& window);
   void Act(const Scene& scene, int button);  // a click in the world
-  void SelectRelative(engine::Runtime& runtime, voxel::VoxelWorld& world, int step);
+  void SelectRelative(engine::Runtime& runtime, voxel::WorldControls& world, int step);
   bool Held(desktop::Key k) const { return (held_ >> static_cast<uint32_t>(k)) & 1u; }
 
   uint32_t held_ = 0;  // bit per Key

@@ -7,7 +7,7 @@
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene.h"
 #include "platform/voxel/nav_agent.h"
-#include "platform/voxel/voxel_world.h"
+#include "platform/voxel/world_view.h"
 
 namespace desktop {
 namespace {
@@ -52,12 +52,12 @@ constexpr voxel::Color32 kMarker{255, 236, 120, 255};
 }  // namespace
 
 bool VoxelWorldView::Sync(WorldRenderer& renderer, WorldRenderSettings& settings) {
-  voxel::VoxelWorld* w = voxel::VoxelWorld::Current();
+  const voxel::WorldView* w = voxel::CurrentWorldView();
   if (!w || !w->IsInitialised()) {
     world_ = nullptr;
     return false;
   }
-  std::weak_ptr<char> token = w->Watch();
+  std::weak_ptr<char> token = w->Life();
   if (!SameLife(token, token_) || data_ != &w->world()) {
     token_ = std::move(token);
     data_ = &w->world();
@@ -71,7 +71,7 @@ bool VoxelWorldView::Sync(WorldRenderer& renderer, WorldRenderSettings& settings
   camera_.pitchDegrees = std::clamp(eye.pitchDegrees, -89.0f, 89.0f);
   camera_.fovYDegrees = eye.fovYDegrees;
   camera_.nearZ = eye.nearPlane;
-  settings.viewDistance = static_cast<float>(std::max(w->viewDistance, 1) * voxel::kChunkSize);
+  settings.viewDistance = static_cast<float>(std::max(w->ViewDistance(), 1) * voxel::kChunkSize);
   return true;
 }
 
@@ -144,7 +144,7 @@ void VoxelWorldView::CollectShapes(engine::Runtime& runtime, const EffectTracker
   solid.Clear();
   blended.Clear();
   if (!world_) return;
-  voxel::VoxelWorld& w = *world_;
+  const voxel::WorldView& w = *world_;
   solid_ = &solid;
   blended_ = &blended;
   // The lambdas capture only `this`, so the function objects need no heap.

@@ -16,7 +16,7 @@ namespace engine {
 class Runtime;
 }
 namespace voxel {
-class VoxelWorld;
+class WorldView;
 struct MovingObject;
 }  // namespace voxel
 
@@ -24,10 +24,10 @@ namespace desktop {
 
 class VoxelWorldView {
  public:
-  // Follows voxel::VoxelWorld::Current(): false while none runs. When the world changed since
+  // Follows voxel::CurrentWorldView(): false while none runs. When the world changed since
   // the last call, the renderer forgets its uploads. Sets the camera and the view distance.
   bool Sync(WorldRenderer& renderer, WorldRenderSettings& settings);
-  voxel::VoxelWorld* World() const { return world_; }  // of the last Sync, or null
+  const voxel::WorldView* World() const { return world_; }  // of the last Sync, or null
   const WorldMeshSource& Meshes() const { return *meshes_; }
   const FirstPersonCamera& Camera() const { return camera_; }
 
@@ -42,7 +42,7 @@ class VoxelWorldView {
   engine::Vec3 Relative(engine::Vec3d world) const;
   float LightAt(engine::Vec3d world) const;  // 0..1, as the chunk faces there are lit
 
-  voxel::VoxelWorld* world_ = nullptr;
+  const voxel::WorldView* world_ = nullptr;
   std::weak_ptr<char> token_;   // the world's lifetime, so a new one at the same address counts
   const void* data_ = nullptr;  // the world data the meshes read
   std::optional<VoxelWorldMeshes> meshes_;

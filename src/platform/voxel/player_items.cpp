@@ -1,5 +1,7 @@
 #include "platform/voxel/player_items.h"
 
+#include <utility>
+
 namespace voxel {
 
 void PlayerItems::AddInventoryItem(ItemDefinition* item, float quantity) {
@@ -14,7 +16,11 @@ void PlayerItems::AddInventoryItem(ItemDefinition* item, float quantity) {
 }
 
 InventoryItem* PlayerItems::Selected() {
-  auto& list = Items();
+  return const_cast<InventoryItem*>(std::as_const(*this).Selected());
+}
+
+const InventoryItem* PlayerItems::Selected() const {
+  const auto& list = Items();
   if (selectedItemIndex < 0 || static_cast<size_t>(selectedItemIndex) >= list.size()) {
     return nullptr;
   }

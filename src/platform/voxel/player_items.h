@@ -27,10 +27,12 @@ class PlayerItems {
 
   // The player item list: all items in build mode, else the collected ones.
   std::vector<InventoryItem>& Items() { return buildMode ? allItems : collected; }
+  const std::vector<InventoryItem>& Items() const { return buildMode ? allItems : collected; }
   // Adds to the entry holding the definition, or appends a new entry.
   void AddInventoryItem(ItemDefinition* item, float quantity);
   // The selected entry, or nullptr when the index is outside the list.
   InventoryItem* Selected();
+  const InventoryItem* Selected() const;
 
  private:
   static inline PlayerItems* current_ = nullptr;

@@ -24,10 +24,9 @@ namespace voxel {
 namespace {
 
 constexpr int kUnloadEveryFrames = 120;
-constexpr int kUnloadMargin = 2;  // chunks kept beyond the view distance
-constexpr int64_t kSpawnSearch = 64;
-constexpr int kMaxViewDistance = 32;  // chunks; the view sphere then holds some 137000  // columns
-                                      // around the spawn searched for dry land
+constexpr int kUnloadMargin = 2;      // chunks kept beyond the view distance
+constexpr int64_t kSpawnSearch = 64;  // columns around the spawn searched for dry land
+constexpr int kMaxViewDistance = 32;  // chunks; the view sphere then holds some 137000
 
 SaveResult Refused(std::string message) {
   return {false, std::move(message)};
@@ -35,39 +34,15 @@ SaveResult Refused(std::string message) {
 
 }  // namespace
 
-SaveResult WorldSession::Save(std::string_view name) {
-  if (!IsValidSaveName(name)) {
-    return Refused("save name refused: use 1 to 64 letters, digits, '-' or '_'");
-  }
-  if (saves.folder().empty()) return Refused("world save failed: no worlds folder is set");
-  SaveResult r = saves.Save(*world, name);
-  if (r) saveFileName = std::string(name);
-  return r;
-}
-
-const char* BuildOutcomeName(BuildOutcome outcome) {
-  switch (outcome) {
-    case BuildOutcome::Nothing:
-      return "nothing";
-    case BuildOutcome::VoxelPlaced:
-      return "voxel placed";
-    case BuildOutcome::TorchAttached:
-      return "torch attached";
-    case BuildOutcome::Thrown:
-      return "thrown";
-    case BuildOutcome::PreviewShown:
-      return "preview shown";
-    case BuildOutcome::PreviewRefused:
-      return "preview refused";
-    case BuildOutcome::ModelPlaced:
-      return "model placed";
-    case BuildOutcome::ModelBuildStarted:
-      return "model build started";
-  }
-  return "?";
-}
-
 // --- Life
+
+WorldControls* CurrentWorldControls() {
+  return VoxelWorld::Current();
+}
+
+const WorldView* CurrentWorldView() {
+  return VoxelWorld::Current();
+}
 
 void VoxelWorld::OnCreate() {
   current_.Reset(this);
@@ -81,7 +56,15 @@ void VoxelWorld::BuildWorld() {
   session_->worldName = worldName;
   session_->saveFileName = worldName;
   session_->saves = WorldSaves(WorldSettings::savesFolder);
+  LoadCatalogue();
+  MakeTerrain();
+  LoadItems();
+  LoadStartSave();
+  PlaceAtSpawn();
+  StartStreaming();
+}
 
+void VoxelWorld::LoadCatalogue() {
   std::string error;
   const std::filesystem::path folder =
       std::filesystem::path(Rt().GetContent().Root()) / voxelFolder;
@@ -90,6 +73,10 @@ void VoxelWorld::BuildWorld() {
   } else {
     engine::Log::Error("voxel world: " + error + "; the world holds air only");
   }
+}
+
+void VoxelWorld::MakeTerrain() {
+  std::string error;
   std::unique_ptr<ChunkGenerator> generator;
   if (terrain != "hills" && terrain != "flat") {
     engine::Log::Error("voxel world: unknown terrain '" + terrain + "'; hills are made instead");
@@ -110,24 +97,31 @@ void VoxelWorld::BuildWorld() {
                                             static_cast<uint64_t>(static_cast<uint32_t>(seed)));
   damage_ = std::make_unique<VoxelDamage>(world());
   WireWorld();
+}
 
+void VoxelWorld::LoadItems() {
   items_.defaultQuantity = startingQuantity;
   items_.player.buildMode = buildMode;
   items_.Load(catalogue(), worldName, hooks);
+}
 
-  if (loadSaveAtStart && IsValidSaveName(worldName) && !session_->saves.folder().empty()) {
-    std::error_code ec;
-    if (std::filesystem::exists(session_->saves.PathOf(worldName), ec)) {
-      if (SaveResult r = Load(worldName, true); !r) {
-        notice_ = "The saved world was refused (" + r.error + "); a fresh world starts instead.";
-        engine::Log::Error("voxel world: " + notice_);
-      }
-    }
+void VoxelWorld::LoadStartSave() {
+  if (!loadSaveAtStart || !IsValidSaveName(worldName) || session_->saves.folder().empty()) return;
+  std::error_code ec;
+  if (!std::filesystem::exists(session_->saves.PathOf(worldName), ec)) return;
+  if (SaveResult r = Load(worldName, true); !r) {
+    notice_ = "The saved world was refused (" + r.error + "); a fresh world starts instead.";
+    engine::Log::Error("voxel world: " + notice_);
   }
+}
 
+void VoxelWorld::PlaceAtSpawn() {
   player_.Teleport(SpawnPoint());
   origin().SetPivot(player_.position);
   camera_.position = player_.Eye();
+}
+
+void VoxelWorld::StartStreaming() {
   if (viewDistance > kMaxViewDistance || viewDistance < 0) {
     engine::Log::Warning("voxel world: view distance " + std::to_string(viewDistance) +
                          " is cut to 0.." + std::to_string(kMaxViewDistance));

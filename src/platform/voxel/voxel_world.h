@@ -36,30 +36,12 @@
 #include "platform/voxel/world_hooks.h"
 #include "platform/voxel/world_items.h"
 #include "platform/voxel/world_saves.h"
+#include "platform/voxel/world_session.h"
+#include "platform/voxel/world_view.h"
 
 namespace voxel {
 
 class NavAgent;
-
-// Settings of the process that the program sets before a world scene loads.
-struct WorldSettings {
-  static inline std::string savesFolder;  // the profile's worlds folder; empty refuses saves
-};
-
-// What saving needs, shared so that the in-world UI can still save while the world scene
-// ends, whichever of the two components goes first.
-struct WorldSession {
-  VoxelCatalogue catalogue;
-  std::unique_ptr<World> world;  // refers to the catalogue above
-  WorldSaves saves{""};
-  std::string worldName;
-  std::string saveFileName;  // the save of the last Save or Load
-  bool firstLoad = false;    // the last load was the one at world start
-  bool saveLoaded = false;   // the last load succeeded
-
-  // Refuses bad names before the file system sees them, and a missing worlds folder.
-  SaveResult Save(std::string_view name);
-};
 
 // A chunk's scene object; the chunk's sceneHandle points at the object.
 class ChunkObject : public engine::Component {
@@ -67,35 +49,7 @@ class ChunkObject : public engine::Component {
   ChunkPos position;
 };
 
-enum class BuildOutcome {
-  Nothing,  // no valid selection, no aim, or nothing could be done
-  VoxelPlaced,
-  TorchAttached,
-  Thrown,
-  PreviewShown,    // a Model item's preview opened
-  PreviewRefused,  // the preview closed off screen: nothing placed, nothing consumed
-  ModelPlaced,
-  ModelBuildStarted,  // a timed build runs from now
-};
-const char* BuildOutcomeName(BuildOutcome outcome);
-
-// A moving thing for a renderer: thrown items and loose voxels.
-struct MovingObject {
-  const engine::Object* object = nullptr;
-  engine::Vec3d position;  // world coordinates of its centre
-  engine::Vec3 halfExtents;
-  bool sphere = false;
-  Color32 colour;                        // a loose voxel's colour; white otherwise
-  std::optional<VoxelTypeId> voxelType;  // a loose voxel's type
-};
-
-struct ModelPreview {
-  ItemDefinition* item = nullptr;
-  VoxelPos anchor;
-  ModelDefinition model;
-};
-
-class VoxelWorld : public engine::Component {
+class VoxelWorld final : public engine::Component, public WorldControls {
  public:
   // --- Content fields
   int seed = 1;
@@ -128,24 +82,29 @@ class VoxelWorld : public engine::Component {
 
   engine::Event initialised;  // the world exists: in its first frame
   engine::Event ready;        // the start-up wait has ended
-  bool IsInitialised() const { return initialisedRaised_; }
-  bool IsReady() const { return ready_; }
+  bool IsInitialised() const override { return initialisedRaised_; }
+  bool IsReady() const override { return ready_; }
+  std::weak_ptr<char> Life() const override { return Watch(); }
   double StartupSeconds() const { return startupSeconds_; }  // game time of the wait
 
   // --- Data
   World& world() { return *session_->world; }
-  const World& world() const { return *session_->world; }
-  const VoxelCatalogue& catalogue() const { return session_->catalogue; }
+  const World& world() const override { return *session_->world; }
+  const VoxelCatalogue& catalogue() const override { return session_->catalogue; }
   FloatingOrigin& origin() { return world().origin(); }
   const FloatingOrigin& origin() const { return world().origin(); }
-  Player& player() { return player_; }
-  Camera& camera() { return camera_; }  // a renderer sets its aspect
-  const Camera& camera() const { return camera_; }
+  Player& player() override { return player_; }
+  const Player& player() const override { return player_; }
+  Camera& camera() override { return camera_; }  // a renderer sets its aspect
+  const Camera& camera() const override { return camera_; }
   WorldItems& items() { return items_; }
   PlayerItems& playerItems() { return items_.player; }
+  const PlayerItems& playerItems() const override { return items_.player; }
+  int ViewDistance() const override { return viewDistance; }
+  float Reach() const override { return reach; }
   VoxelDamage& damage() { return *damage_; }
   WorldEffects& effects() { return effects_; }
-  const WorldEffects& effects() const { return effects_; }
+  const WorldEffects& effects() const override { return effects_; }
   std::shared_ptr<WorldSession> Session() const { return session_; }
   const std::string& SaveFileName() const { return session_->saveFileName; }
   bool FirstLoad() const { return session_->firstLoad; }
@@ -155,15 +114,13 @@ class VoxelWorld : public engine::Component {
   double MaxStreamMilliseconds() const { return maxStreamMs_; }
 
   // --- Positions and the camera
-  engine::Vec3 ToScene(engine::Vec3d world) const { return origin().ToScene(world); }
-  engine::Vec3d ToWorld(engine::Vec3 scene) const { return origin().ToWorld(scene); }
   Mat4 ViewProjection() const { return camera_.ViewProjection(origin()); }
   Frustum ViewFrustum() const { return Frustum::FromMatrix(ViewProjection()); }
   bool InView(ChunkPos chunk) const { return ViewFrustum().IntersectsChunk(chunk, origin()); }
   // x and y in 0..1 across the viewport (y up), z the distance in front of the camera
   // (negative behind it).
   engine::Vec3 WorldToViewport(engine::Vec3d world) const;
-  std::optional<VoxelRayHit> Aim() const;  // the voxel the camera looks at, within reach
+  std::optional<VoxelRayHit> Aim() const override;  // the voxel the camera looks at, within reach
 
   // --- Chunks
   Chunk* GetChunk(engine::Vec3d world, bool create) { return this->world().ChunkAt(world, create); }
@@ -178,8 +135,8 @@ class VoxelWorld : public engine::Component {
   bool PlaceVoxel(engine::Vec3d world, std::optional<VoxelTypeId> type, Color32 tint, bool sound,
                   bool refreshMesh = true);
   // The player's destroy: the removal routine, with the destruction burst and sound.
-  bool DestroyVoxel(VoxelPos pos);
-  HitResult HitVoxel(VoxelPos pos, int damagePoints);
+  bool DestroyVoxel(VoxelPos pos) override;
+  HitResult HitVoxel(VoxelPos pos, int damagePoints) override;
   std::vector<RemovedVoxel> AreaDamage(engine::Vec3d centre, const AreaDamageOptions& options);
 
   // --- Placeholders and loose voxels
@@ -193,22 +150,22 @@ class VoxelWorld : public engine::Component {
   // Puts a loose voxel back at the first free cell at or above where it lies, and drops its
   // placeholder; false when it is not loose or no cell was free.
   bool ReturnLoose(Placeholder& placeholder);
-  void ForEachMovingObject(const std::function<void(const MovingObject&)>& visit) const;
+  void ForEachMovingObject(const std::function<void(const MovingObject&)>& visit) const override;
   // Voxels showing a crack overlay, with the share of their resistance lost (0..1).
-  void ForEachCrackedVoxel(const std::function<void(VoxelPos, float amount)>& visit) const;
+  void ForEachCrackedVoxel(const std::function<void(VoxelPos, float amount)>& visit) const override;
 
   // --- Items and the build action
   bool AddInventoryItem(ItemDefinition* item, float quantity);
   std::optional<InventoryItem> ConsumeSelectedUnit();
   bool ConsumeItem(ItemDefinition& item, float amount = 1);
   // Selects entry `index` (-1: none) and tells the in-world UI (LoadInventory, UpdateSelect).
-  bool SelectItem(int index);
+  bool SelectItem(int index) override;
   // The player's use of the selected item at the aim, by the item's category.
-  BuildOutcome Build();
+  BuildOutcome Build() override;
   BuildOutcome LastBuild() const { return lastBuild_; }
   // The cell the last build action worked on (placed, attached, preview anchor), if any.
   const std::optional<VoxelPos>& LastBuildCell() const { return lastBuildCell_; }
-  const std::optional<ModelPreview>& Preview() const { return preview_; }
+  const std::optional<ModelPreview>& Preview() const override { return preview_; }
   bool TimedBuildRunning() const { return timedBuild_.has_value(); }
 
   // --- Effects
@@ -245,7 +202,14 @@ class VoxelWorld : public engine::Component {
     size_t placed = 0;
   };
 
+  // Building the world at creation, in this order.
   void BuildWorld();
+  void LoadCatalogue();   // the voxel types from the content folder
+  void MakeTerrain();     // the generator and the world data
+  void LoadItems();       // the player's items, seeded by the hooks
+  void LoadStartSave();   // the save named like the world, when there is one
+  void PlaceAtSpawn();    // the player, the floating origin and the camera
+  void StartStreaming();  // the chunk streamer and the start area
   engine::Vec3d SpawnPoint() const;
   void WireWorld();
   SaveResult Load(std::string_view name, bool atStart);
