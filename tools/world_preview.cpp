@@ -11,6 +11,7 @@
 
 #include "app/desktop/frontend.h"
 #include "app/desktop/window_size.h"
+#include "app/frame_loop.h"
 #include "app/register_types.h"
 #include "frame/scene_id.h"
 #include "platform/engine/runtime.h"
@@ -82,11 +83,12 @@ int main(int argc, char** argv) {
   voxel::StreamBudget everything{1e9, 1 << 20, 1 << 20};
   while (!streamer.Update(camera.position, everything).complete) {
   }
-  if (frames <= 0) return frontend->RunInteractive(rt);
+  FrameLoop loop(rt, frontend.get());
+  if (frames <= 0) return RunToEnd(loop, frontend.get());
   for (int i = 0; i < frames; ++i) {
     camera.Turn(1.5f, 0);
     streamer.Update(camera.position);
-    if (!frontend->InteractiveFrame(rt, 1.0 / 60)) break;
+    if (!loop.Frame(1.0 / 60, true)) break;
   }
   std::cout << frontend->Stats().ToJson() << "\n";
   if (!screenshot.empty() && !frontend->Screenshot(rt, screenshot, error)) {

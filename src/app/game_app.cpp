@@ -6,6 +6,7 @@
 
 #include "app/app_platform.h"
 #include "app/desktop/display.h"
+#include "app/frame_loop.h"
 #include "app/profile.h"
 #include "app/register_types.h"
 #include "app/sample_commands.h"
@@ -21,18 +22,11 @@
 
 namespace {
 
-constexpr double kFixedStep = 1.0 / 60;
-
 // Scripts step fixed frames with or without a window; closing the window ends the run.
-int RunScript(ScriptRunner& runner, engine::Runtime& rt, desktop::Display& display,
-              std::istream& in, const std::string& source) {
-  ScriptContext ctx{rt, std::cout, {}};
-  ctx.frames = [&](int n) {
-    for (int i = 0; i < n && !ctx.quit; ++i)
-      if (!display.ScriptedFrame(rt, kFixedStep)) ctx.quit = true;
-  };
-  ctx.fixedStep = kFixedStep;
-  return runner.Run(in, source, ctx, std::cerr) ? 0 : 2;
+int RunScript(ScriptRunner& runner, FrameLoop& loop, desktop::Display& display, std::istream& in,
+              const std::string& source) {
+  loop.RunScript(runner, in, source, std::cout, std::cerr);
+  return RunToEnd(loop, &display);
 }
 
 // `screenshot [FILE]` and `timings [reset]`. The demo takes screenshots where it can and plays
@@ -159,16 +153,17 @@ int RunGame(const CliOptions& options) {
   AddWorldCommands(runner, profile);
   AddSampleCommands(runner, profile);
   AddDisplayCommands(runner, display, options.script.empty());
+  FrameLoop loop(rt, &display);
   if (!options.script.empty()) {
-    if (options.script == "-") return RunScript(runner, rt, display, std::cin, "<stdin>");
+    if (options.script == "-") return RunScript(runner, loop, display, std::cin, "<stdin>");
     std::ifstream file(options.script);
     if (!file) {
       std::cerr << "quarrimo: cannot read the script " << options.script << "\n";
       return 2;
     }
-    return RunScript(runner, rt, display, file, options.script);
+    return RunScript(runner, loop, display, file, options.script);
   }
-  if (display.Windowed()) return display.RunInteractive(rt);
+  if (display.Windowed()) return RunToEnd(loop, &display);
   // No window and no script: the built-in demo plays headless and says what happens.
   std::string demo = rt.GetContent().Root() + "/demo/demo.script";
   std::ifstream file(demo);
@@ -177,5 +172,5 @@ int RunGame(const CliOptions& options) {
     return 1;
   }
   if (!options.headless) std::cout << "No display: playing the demo headless.\n";
-  return RunScript(runner, rt, display, file, demo);
+  return RunScript(runner, loop, display, file, demo);
 }

@@ -37,14 +37,14 @@ namespace {
 std::string Frames(std::string_view args, ScriptContext& ctx) {
   long long n = 0;
   if (!ParseInt(args, n) || n < 0) return "frames takes a whole number of frames";
-  ctx.frames(static_cast<int>(n));
+  ctx.Frames(static_cast<int>(n));
   return {};
 }
 
 std::string Wait(std::string_view args, ScriptContext& ctx) {
   double s = 0;
   if (!ParseDouble(args, s) || s < 0) return "wait takes a number of seconds";
-  ctx.frames(static_cast<int>(std::llround(s / ctx.fixedStep)));
+  ctx.Frames(static_cast<int>(std::llround(s / ctx.fixedStep)));
   return {};
 }
 
@@ -183,22 +183,46 @@ std::string ScriptRunner::RunLine(std::string_view line, ScriptContext& ctx) {
   return it->second(args, ctx);
 }
 
-bool ScriptRunner::Run(std::istream& script, const std::string& source, ScriptContext& ctx,
-                       std::ostream& err) {
-  std::string line;
-  int number = 0;
-  while (!ctx.quit && std::getline(script, line)) {
-    ++number;
-    std::string_view view = line;
-    if (size_t hash = view.find('#'); hash != std::string_view::npos) {
-      view = view.substr(0, hash);
+void ScriptContext::WaitUntil(std::function<bool()> done, int limit,
+                              std::function<std::string()> timedOut) {
+  until = std::move(done);
+  untilLeft = limit;
+  untilTimedOut = std::move(timedOut);
+}
+
+Script::Script(ScriptRunner& runner, std::istream& in, std::string source, ScriptContext& ctx,
+               std::ostream& err)
+    : runner_(runner), in_(in), source_(std::move(source)), ctx_(ctx), err_(err) {}
+
+bool Script::Fail(const std::string& error) {
+  err_ << source_ << ":" << number_ << ": " << error << "\n";
+  failed_ = true;
+  return false;
+}
+
+bool Script::BeforeFrame() {
+  while (!failed_ && !ctx_.quit) {
+    if (ctx_.until) {
+      if (ctx_.until()) {
+        ctx_.until = nullptr;
+        continue;
+      }
+      if (ctx_.untilLeft-- > 0) return true;
+      std::string error = ctx_.untilTimedOut ? ctx_.untilTimedOut() : std::string();
+      ctx_.until = nullptr;
+      if (!error.empty()) return Fail(error);
+      continue;
     }
+    if (ctx_.framesWanted > 0) {
+      --ctx_.framesWanted;
+      return true;
+    }
+    if (!std::getline(in_, line_)) return false;
+    ++number_;
+    std::string_view view = line_;
+    if (size_t hash = view.find('#'); hash != std::string_view::npos) view = view.substr(0, hash);
     if (Trim(view).empty()) continue;
-    std::string error = RunLine(view, ctx);
-    if (!error.empty()) {
-      err << source << ":" << number << ": " << error << "\n";
-      return false;
-    }
+    if (std::string error = runner_.RunLine(view, ctx_); !error.empty()) return Fail(error);
   }
-  return true;
+  return false;
 }

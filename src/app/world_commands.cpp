@@ -59,15 +59,17 @@ std::string Hex(voxel::Color32 c) {
 
 std::string WaitReady(std::string_view args, ScriptContext& ctx) {
   if (Trim(args) != "ready") return "wait ready takes no other argument";
+  auto ready = [] {
+    const VoxelWorld* w = VoxelWorld::Current();
+    return w && w->IsReady();
+  };
   const int limit = static_cast<int>(std::ceil(kReadyTimeout / ctx.fixedStep));
-  for (int i = 0; i < limit && !ctx.quit; ++i) {
-    if (VoxelWorld* w = VoxelWorld::Current(); w && w->IsReady()) return {};
-    ctx.frames(1);
-  }
-  if (VoxelWorld* w = VoxelWorld::Current(); w && w->IsReady()) return {};
-  if (ctx.quit) return {};
-  return VoxelWorld::Current() ? "the world did not end its start-up wait within 60 s"
-                               : "no voxel world started within 60 s";
+  ctx.WaitUntil(ready, limit, [&ctx] {
+    if (ctx.quit) return std::string();
+    return std::string(VoxelWorld::Current() ? "the world did not end its start-up wait within 60 s"
+                                             : "no voxel world started within 60 s");
+  });
+  return {};
 }
 
 ordered_json DumpVoxel(VoxelWorld& w, voxel::VoxelPos p) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "alloc_counter.h"
+#include "app/frame_loop.h"
 #include "common/run_game.h"
 #include "common/runtime_fixture.h"
 #include "desktop_test_support.h"
@@ -129,7 +130,7 @@ TEST_F(FrontendTest, F2SavesTheFrameInTheScreenshotsFolder) {
   e.type = SDL_KEYDOWN;
   e.key.keysym.sym = SDLK_F2;
   Push(e);
-  ASSERT_TRUE(frontend_->InteractiveFrame(rt(), 1.0 / 60));
+  ASSERT_TRUE(FrameLoop(rt(), frontend_.get()).Frame(1.0 / 60, true));
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(shots_.path + "/screenshots"))
     files.push_back(entry.path());
@@ -142,7 +143,7 @@ TEST_F(FrontendTest, F2SavesTheFrameInTheScreenshotsFolder) {
   EXPECT_GT(desktop_test::Distance(desktop_test::Mean(p, 390, 290, 20, 20),
                                    desktop_test::Mean(p, 10, 10, 20, 20)),
             100);
-  ASSERT_TRUE(frontend_->InteractiveFrame(rt(), 1.0 / 60));
+  ASSERT_TRUE(FrameLoop(rt(), frontend_.get()).Frame(1.0 / 60, true));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shots_.path + "/screenshots"),
                           std::filesystem::directory_iterator()),
             1)
@@ -244,19 +245,19 @@ TEST_F(FrontendTest, TheBannerIsAStripAtTheTopThatOpensItsTargetWhenTapped) {
 TEST_F(FrontendTest, AReminderThatFallsDueShowsAsAToastForAFewSeconds) {
   desktop_test::FakePlatform platform;
   frontend_->SetPlatform(&platform);
-  ASSERT_TRUE(frontend_->ScriptedFrame(rt(), 1.0 / 60));
+  ASSERT_TRUE(FrameLoop(rt(), frontend_.get()).Frame(1.0 / 60, false));
   const desktop_test::Rgb before = desktop_test::Mean(frontend_->Capture(rt()), 250, 50, 300, 60);
   platform.reminders = 1;
   platform.title = "Your daily gift is waiting";
   platform.text = "Come back and collect it";
   for (int i = 0; i < 30; ++i)
-    ASSERT_TRUE(frontend_->ScriptedFrame(rt(), 1.0 / 60));
+    ASSERT_TRUE(FrameLoop(rt(), frontend_.get()).Frame(1.0 / 60, false));
   const desktop::Pixels& p = frontend_->Capture(rt());
   desktop_test::KeepForViewing(p, "frontend_toast");
   EXPECT_GT(desktop_test::Distance(desktop_test::Mean(p, 250, 50, 300, 60), before), 12);
   EXPECT_GE(desktop_test::DistinctColours(p, 250, 50, 300, 60), 4) << "the toast's text";
   for (int i = 0; i < 10; ++i)
-    ASSERT_TRUE(frontend_->ScriptedFrame(rt(), 0.5));
+    ASSERT_TRUE(FrameLoop(rt(), frontend_.get()).Frame(0.5, false));
   EXPECT_LT(desktop_test::Distance(desktop_test::Mean(frontend_->Capture(rt()), 250, 50, 300, 60),
                                    before),
             2)

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "app/frame_loop.h"
+
 #include "platform/engine/registry.h"
 
 namespace desktop_test {
@@ -95,12 +97,12 @@ void PlayFixture::Face(double x, double z, float yaw, float pitch, bool gravity)
 
 void PlayFixture::Play(int frames) {
   for (int i = 0; i < frames; ++i)
-    ASSERT_TRUE(frontend_->InteractiveFrame(rt(), 1.0 / 60));
+    ASSERT_TRUE(FrameLoop(rt(), frontend_.get()).Frame(1.0 / 60, true));
 }
 
 void PlayFixture::Script(int frames) {
   for (int i = 0; i < frames; ++i)
-    ASSERT_TRUE(frontend_->ScriptedFrame(rt(), 1.0 / 60));
+    ASSERT_TRUE(FrameLoop(rt(), frontend_.get()).Frame(1.0 / 60, false));
 }
 
 void PlayFixture::Push(SDL_Event e) {

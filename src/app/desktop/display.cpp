@@ -43,17 +43,32 @@ bool Display::OpenWindow(std::string& note) {
   return windowed_;
 }
 
-bool Display::ScriptedFrame(engine::Runtime& runtime, double step) {
-  if (!windowed_) {
-    runtime.Step(step);
-    effects_.Observe(runtime, platform_);
-    return true;
-  }
-  return frontend_->ScriptedFrame(runtime, step);
+bool Display::HandleEvents(engine::Runtime& runtime, bool playerInput) {
+  return windowed_ ? frontend_->HandleEvents(runtime, playerInput) : true;
 }
 
-int Display::RunInteractive(engine::Runtime& runtime) {
-  return windowed_ ? frontend_->RunInteractive(runtime) : 1;
+void Display::UpdateControls(engine::Runtime& runtime, double seconds) {
+  if (windowed_) frontend_->UpdateControls(runtime, seconds);
+}
+
+void Display::AfterStep(engine::Runtime& runtime) {
+  effects_.Observe(runtime, platform_);
+}
+
+void Display::Render(engine::Runtime& runtime) {
+  if (windowed_) frontend_->Render(runtime);
+}
+
+void Display::Present() {
+  if (windowed_) frontend_->Present();
+}
+
+bool Display::PacedByDisplay() const {
+  return windowed_ && frontend_->PacedByDisplay();
+}
+
+void Display::FrameTimed(double frameMs, double steppedMs) {
+  if (windowed_) frontend_->FrameTimed(frameMs, steppedMs);
 }
 
 std::string Display::Screenshot(engine::Runtime& runtime, std::string_view file,

@@ -23,7 +23,7 @@ struct DisplayOptions {
   std::string screenshotsDir;  // F2 and `screenshot` without a file name save here
 };
 
-class Display {
+class Display final : public FrameVerbs {
  public:
   explicit Display(DisplayOptions options) : options_(std::move(options)) {}
 
@@ -36,11 +36,15 @@ class Display {
   bool OpenWindow(std::string& note);
   bool Windowed() const { return windowed_; }
 
-  // One fixed step of a scripted run; in a window it also handles the window's events,
-  // renders and presents. False once the window was closed.
-  bool ScriptedFrame(engine::Runtime& runtime, double step);
-  // Plays in the window in real time until it closes; the exit code.
-  int RunInteractive(engine::Runtime& runtime);
+  // The frame loop's verbs: the window's when there is one; headless only the effects are
+  // taken, so a headless screenshot shows the particles and the toast a window would.
+  bool HandleEvents(engine::Runtime& runtime, bool playerInput) override;
+  void UpdateControls(engine::Runtime& runtime, double seconds) override;
+  void AfterStep(engine::Runtime& runtime) override;
+  void Render(engine::Runtime& runtime) override;
+  void Present() override;
+  bool PacedByDisplay() const override;
+  void FrameTimed(double frameMs, double steppedMs) override;
 
   // The `screenshot [FILE]` command: renders the current state to FILE (or a new file in the
   // screenshots folder). Returns the error text, empty on success, with the file in `saved`.
@@ -56,9 +60,7 @@ class Display {
 
   DisplayOptions options_;
   PlatformScreen* platform_ = nullptr;
-  // Fed every frame, with or without a window, so a headless screenshot shows the particles
-  // and the toast a window would.
-  EffectTracker effects_;
+  EffectTracker effects_;  // fed every frame, with or without a window
   std::unique_ptr<Frontend> frontend_;
   bool windowed_ = false;
 };

@@ -1,11 +1,9 @@
 #include "app/desktop/frontend.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
-#include <thread>
 
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
@@ -17,12 +15,6 @@
 
 namespace desktop {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
 
 uint32_t Bit(Key k) {
   return 1u << static_cast<uint32_t>(k);
@@ -303,59 +295,28 @@ void Frontend::SaveWantedScreenshot() {
   }
 }
 
-void Frontend::FrameDone(double frameMs, double cpuMs) {
+void Frontend::FrameTimed(double frameMs, double cpuMs) {
   lastFrameMs_ = frameMs;
   lastCpuMs_ = cpuMs;
   stats_.Add(frameMs, cpuMs);
 }
 
-bool Frontend::ScriptedFrame(engine::Runtime& runtime, double step) {
-  auto start = Clock::now();
-  bool open = HandleEvents(runtime, false);
-  runtime.Step(step);
-  effects_->Observe(runtime, platform_);
-  auto stepped = Clock::now();
-  Render(runtime);
-  SaveWantedScreenshot();  // F2 changes nothing in the game, so it works in scripted runs too
-  Present();
-  // Offscreen presenting returns before the frame is drawn; waiting here keeps scripted frames
-  // (and their timings) whole.
-  if (!window_->VsyncActive()) gl::Finish();
-  FrameDone(Ms(Clock::now() - start), Ms(stepped - start));
-  return open;
-}
-
-bool Frontend::InteractiveFrame(engine::Runtime& runtime, double seconds) {
-  auto start = Clock::now();
-  if (!HandleEvents(runtime, true)) return false;
+void Frontend::UpdateControls(engine::Runtime& runtime, double seconds) {
   if (world_) {
     MoveCamera(seconds);
   } else {
     controls_.Update(ControlScene(runtime), *window_);
   }
-  runtime.Step(seconds);
-  effects_->Observe(runtime, platform_);
-  auto stepped = Clock::now();
-  Render(runtime);
-  SaveWantedScreenshot();
-  Present();
-  if (!window_->VsyncActive()) gl::Finish();
-  FrameDone(Ms(Clock::now() - start), Ms(stepped - start));
-  return true;
 }
 
-int Frontend::RunInteractive(engine::Runtime& runtime) {
-  constexpr double kMaxStep = 0.1;  // a long stall is not replayed as one huge step
-  constexpr auto kFrameBudget = std::chrono::microseconds(16667);
-  auto last = Clock::now();
-  while (true) {
-    auto start = Clock::now();
-    double dt = std::min(std::chrono::duration<double>(start - last).count(), kMaxStep);
-    last = start;
-    if (!InteractiveFrame(runtime, dt)) return 0;
-    // Without a display's vertical sync the loop would spin; hold it near 60 frames a second.
-    if (!window_->VsyncActive()) std::this_thread::sleep_until(start + kFrameBudget);
-  }
+void Frontend::AfterStep(engine::Runtime& runtime) {
+  effects_->Observe(runtime, platform_);
+}
+
+void Frontend::Present() {
+  SaveWantedScreenshot();  // F2 changes nothing in the game, so it works in scripted runs too
+  window_->Present();
+  if (!window_->VsyncActive()) gl::Finish();
 }
 
 const Pixels& Frontend::Capture(engine::Runtime& runtime) {

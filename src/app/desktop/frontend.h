@@ -22,6 +22,7 @@
 #include "app/desktop/window.h"
 #include "app/desktop/world_renderer.h"
 #include "app/desktop/world_view.h"
+#include "app/frame_verbs.h"
 #include "platform/services/ad_screen.h"
 
 namespace engine {
@@ -36,29 +37,28 @@ struct FrontendOptions {
   std::string screenshotsDir;  // where F2 saves
 };
 
-class Frontend {
+class Frontend final : public FrameVerbs {
  public:
   // Opens the window and loads the atlas and the font. Null, with `error`, on failure.
   static std::unique_ptr<Frontend> Open(const FrontendOptions& options, std::string& error);
   ~Frontend();
 
+  // The frame loop's verbs (app/frame_loop.h).
   // Handles the window's pending events. With `playerInput` the mouse drives the UI and the
   // world, focus and minimising reach the runtime, and keys play; scripted runs pass false so
   // that they play the same with and without a window. False once the window was closed.
-  bool HandleEvents(engine::Runtime& runtime, bool playerInput);
+  bool HandleEvents(engine::Runtime& runtime, bool playerInput) override;
+  // In play: the shown world's camera flies, or the player's controls update.
+  void UpdateControls(engine::Runtime& runtime, double seconds) override;
+  void AfterStep(engine::Runtime& runtime) override;  // the effects tracker sees the frame
   // Draws the world (the running voxel world, or the one ShowWorld gave), the runtime's UI
   // and the overlays (ads, toast, console line, debug text) into the back buffer.
-  void Render(engine::Runtime& runtime);
-  void Present() { window_->Present(); }
-
-  // One fixed step of a scripted run: events (no player input), the runtime's step, render,
-  // present. False once the window was closed.
-  bool ScriptedFrame(engine::Runtime& runtime, double step);
-  // One frame of play: events with player input, the controls, the runtime's step, render,
-  // the screenshot F2 asked for, present. False once the window was closed.
-  bool InteractiveFrame(engine::Runtime& runtime, double seconds);
-  // Plays in real time until the window closes; returns the exit code.
-  int RunInteractive(engine::Runtime& runtime);
+  void Render(engine::Runtime& runtime) override;
+  // Saves the screenshot F2 asked for, presents, and without vsync waits until the frame is
+  // drawn (offscreen presenting returns before), so frames and their timings stay whole.
+  void Present() override;
+  bool PacedByDisplay() const override { return window_->VsyncActive(); }
+  void FrameTimed(double frameMs, double steppedMs) override;
 
   // Renders the current state and writes it as a PNG; false with `error` on failure.
   bool Screenshot(engine::Runtime& runtime, const std::string& path, std::string& error);
@@ -96,7 +96,6 @@ class Frontend {
   void PaintOverlays(engine::Runtime& runtime);
   void PaintDebug();
   void SaveWantedScreenshot();  // after rendering, before presenting
-  void FrameDone(double startMs, double steppedMs);
 
   FrontendOptions options_;
   std::unique_ptr<Window> window_;
