@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #define STB_PERLIN_IMPLEMENTATION
@@ -74,11 +75,28 @@ std::optional<TerrainTypes> TerrainTypes::From(const VoxelCatalogue& catalogue,
   return t;
 }
 
-int PerlinTerrain::SurfaceHeight(uint64_t seed, int64_t x, int64_t z) const {
+int PerlinTerrain::HillHeight(uint64_t seed, int64_t x, int64_t z) const {
   const double continent = Fbm(seed, 0, 3, double(x) / 256.0, double(z) / 256.0);
   const double hills = Fbm(seed, 3, 3, double(x) / 48.0, double(z) / 48.0);
   const double h = 28.0 + continent * 30.0 + hills * 7.0 * (0.6 + continent);
-  return static_cast<int>(std::floor(h)) + raise_;
+  return static_cast<int>(std::floor(h));
+}
+
+double PerlinTerrain::OutsideLevel(int64_t x, int64_t z) const {
+  if (level_.Empty()) return std::numeric_limits<double>::infinity();
+  const int64_t dx = std::max<int64_t>({level_.minX - x, 0, x - level_.maxX});
+  const int64_t dz = std::max<int64_t>({level_.minZ - z, 0, z - level_.maxZ});
+  return std::hypot(double(dx), double(dz));
+}
+
+int PerlinTerrain::SurfaceHeight(uint64_t seed, int64_t x, int64_t z) const {
+  const double outside = OutsideLevel(x, z);
+  if (outside == 0) return level_.top;
+  if (outside >= level_.blend) return HillHeight(seed, x, z);
+  // Smoothstep from the level ground to the hills, so the edge has no cliff or ledge.
+  const double t = outside / level_.blend, ease = t * t * (3 - 2 * t);
+  const double h = level_.top + (HillHeight(seed, x, z) - level_.top) * ease;
+  return static_cast<int>(std::lround(h));
 }
 
 const PerlinTerrain::Columns& PerlinTerrain::HeightsOf(uint64_t seed, int32_t cx, int32_t cz) {
@@ -108,8 +126,10 @@ std::optional<PerlinTerrain::Tree> PerlinTerrain::TreeInCell(uint64_t seed, int6
   Tree t;
   t.x = cellX * kTreeCell + 1 + static_cast<int64_t>((h >> 16) % (kTreeCell - 2));
   t.z = cellZ * kTreeCell + 1 + static_cast<int64_t>((h >> 24) % (kTreeCell - 2));
+  // The level area stays clear, canopies included.
+  if (OutsideLevel(t.x, t.z) <= kCanopyRadius + 1) return std::nullopt;
   t.ground = SurfaceHeight(seed, t.x, t.z);
-  if (t.ground <= seaLevel_ + 1) return std::nullopt;  // no trees on beaches or under water
+  if (t.ground <= kSeaLevel + 1) return std::nullopt;  // no trees on beaches or under water
   t.height = 4 + static_cast<int>((h >> 32) % 3);
   return t;
 }
@@ -122,7 +142,7 @@ GeneratedTraits PerlinTerrain::Generate(uint64_t seed, ChunkPos pos, VoxelWriter
 
   // Trees whose trunk or canopy can reach into this chunk, from the cells around it.
   std::vector<Tree> trees;
-  int64_t top = std::max<int64_t>(*hi, seaLevel_);
+  int64_t top = std::max<int64_t>(*hi, kSeaLevel);
   auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
   for (int64_t cz = floorDiv(z0 - kCanopyRadius, kTreeCell);
        cz <= floorDiv(z0 + 15 + kCanopyRadius, kTreeCell); ++cz) {
@@ -147,7 +167,7 @@ GeneratedTraits PerlinTerrain::Generate(uint64_t seed, ChunkPos pos, VoxelWriter
   for (int z = 0; z < kChunkSize; ++z) {
     for (int x = 0; x < kChunkSize; ++x) {
       const int h = heights[z * kChunkSize + x];
-      const bool beach = h <= seaLevel_ + 1;
+      const bool beach = h <= kSeaLevel + 1;
       for (int y = 0; y < kChunkSize; ++y) {
         const int64_t wy = y0 + y;
         VoxelTypeId t = kAir;
@@ -157,7 +177,7 @@ GeneratedTraits PerlinTerrain::Generate(uint64_t seed, ChunkPos pos, VoxelWriter
           t = beach ? types_.sand : types_.dirt;
         } else if (wy == h) {
           t = beach ? types_.sand : types_.grass;
-        } else if (wy <= seaLevel_) {
+        } else if (wy <= kSeaLevel) {
           t = types_.water;
         }
         if (t != kAir) out.Set(x, y, z, t);
@@ -171,7 +191,7 @@ GeneratedTraits PerlinTerrain::Generate(uint64_t seed, ChunkPos pos, VoxelWriter
       if (wx < x0 || wx > x0 + 15 || wy < y0 || wy > y1 || wz < z0 || wz > z0 + 15) return;
       const int lx = static_cast<int>(wx - x0), lz = static_cast<int>(wz - z0);
       // Leaves only fill open air: a hillside or the sea keeps its cells.
-      if (t == types_.leaves && (wy <= heights[lz * kChunkSize + lx] || wy <= seaLevel_)) return;
+      if (t == types_.leaves && (wy <= heights[lz * kChunkSize + lx] || wy <= kSeaLevel)) return;
       out.Set(lx, static_cast<int>(wy - y0), lz, t);
     };
     // Leaves first, so the trunk runs through them.

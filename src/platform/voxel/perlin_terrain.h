@@ -18,18 +18,26 @@ struct TerrainTypes {
   static std::optional<TerrainTypes> From(const VoxelCatalogue& catalogue, std::string* error);
 };
 
+// A level stretch of ground among the hills: its top cell is at `top` over the columns from
+// (minX, minZ) to (maxX, maxZ), both included, and the ground eases into the hills over `blend`
+// columns around it. No tree grows on it, so what is built there stands in the open.
+struct LevelArea {
+  int top = 0;
+  int64_t minX = 0, minZ = 0, maxX = -1, maxZ = -1;  // no columns while max < min
+  int blend = 0;
+  bool Empty() const { return maxX < minX || maxZ < minZ; }
+};
+
 // Not thread-safe: it caches column heights between calls.
 class PerlinTerrain : public ChunkGenerator {
  public:
-  static constexpr int kSeaLevel = 24;  // the sea of an unraised landscape
+  static constexpr int kSeaLevel = 24;  // the top cell of the sea
 
-  // `raise` lifts the whole landscape, sea included, by that many cells.
-  explicit PerlinTerrain(TerrainTypes types, int raise = 0)
-      : types_(types), raise_(raise), seaLevel_(kSeaLevel + raise) {}
+  explicit PerlinTerrain(TerrainTypes types, LevelArea level = {}) : types_(types), level_(level) {}
   GeneratedTraits Generate(uint64_t seed, ChunkPos pos, VoxelWriter& out) override;
 
   int SurfaceHeight(uint64_t seed, int64_t x, int64_t z) const;  // topmost ground cell
-  int SeaLevel() const { return seaLevel_; }  // water fills lower ground up to this height
+  int SeaLevel() const { return kSeaLevel; }  // water fills lower ground up to this height
 
  private:
   struct Tree {
@@ -40,9 +48,12 @@ class PerlinTerrain : public ChunkGenerator {
   const Columns& HeightsOf(uint64_t seed, int32_t cx, int32_t cz);
   std::optional<Tree> TreeInCell(uint64_t seed, int64_t cellX, int64_t cellZ) const;
 
+  int HillHeight(uint64_t seed, int64_t x, int64_t z) const;
+  // How far (x, z) lies outside the level area, in columns; 0 inside it.
+  double OutsideLevel(int64_t x, int64_t z) const;
+
   TerrainTypes types_;
-  int raise_;
-  int seaLevel_;
+  LevelArea level_;
   uint64_t cachedSeed_ = 0;
   std::unordered_map<ChunkPos, Columns, ChunkPosHash> heights_;  // keyed by (cx, 0, cz)
 };

@@ -86,7 +86,14 @@ void VoxelWorld::MakeTerrain() {
       generator = std::make_unique<FlatTerrain>(*types, flatHeight);
       flat_ = true;
     } else {
-      auto hills = std::make_unique<PerlinTerrain>(*types, terrainRaise);
+      LevelArea level;
+      level.top = levelTop;
+      level.minX = static_cast<int64_t>(std::floor(levelFrom.x));
+      level.minZ = static_cast<int64_t>(std::floor(levelFrom.y));
+      level.maxX = static_cast<int64_t>(std::floor(levelTo.x));
+      level.maxZ = static_cast<int64_t>(std::floor(levelTo.y));
+      level.blend = std::max(0, levelBlend);
+      auto hills = std::make_unique<PerlinTerrain>(*types, level);
       hills_ = hills.get();
       generator = std::move(hills);
     }

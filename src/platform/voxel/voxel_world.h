@@ -62,9 +62,15 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   std::string voxelFolder = "voxels";  // under the content root
   std::string terrain = "hills";       // "hills", or "flat": level ground up to flatHeight
   int flatHeight = 32;                 // the first cell of air above flat ground
-  int terrainRaise = 0;                // lifts hills (and their sea) by that many cells
-  float frameBudgetMs = 1.5f;          // generation and meshing per frame while playing
-  float startupBudgetMs = 8;           // the same while the start area loads, before play
+  // Hills only: level ground whose top cell is at levelTop over the columns from levelFrom to
+  // levelTo (x and z, both included), easing into the hills over levelBlend columns around it.
+  // None while levelTo lies below levelFrom.
+  int levelTop = 0;
+  engine::Vec2 levelFrom{0, 0};
+  engine::Vec2 levelTo{-1, -1};
+  int levelBlend = 16;
+  float frameBudgetMs = 1.5f;  // generation and meshing per frame while playing
+  float startupBudgetMs = 8;   // the same while the start area loads, before play
   std::string placeholderTemplate = "World/Placeholder";
   engine::Vec3 spawn;           // near the spawn column's x and z (the nearest dry one); y is found
   bool loadSaveAtStart = true;  // load the save named like the world when there is one

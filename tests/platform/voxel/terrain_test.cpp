@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -107,6 +108,50 @@ TEST_F(TerrainFixture, FarColumnsKeepTheirDetail) {
   for (int x = 0; x < 64; ++x)
     ++heights[gen.SurfaceHeight(5, 4'000'000'000LL + x, -3'000'000'000LL)];
   EXPECT_GT(heights.size(), 2u);  // not flattened by lost precision
+}
+
+TEST_F(TerrainFixture, ALevelAreaIsFlatTreelessGroundThatEasesIntoTheHills) {
+  LevelArea level;
+  level.top = 40;
+  level.minX = -20, level.minZ = -12, level.maxX = 10, level.maxZ = 24;
+  level.blend = 16;
+  PerlinTerrain hills(types), gen(types, level);
+  World w(cat, std::make_unique<PerlinTerrain>(types, level), 2);
+  for (const ChunkPos& p : Region())
+    w.GetChunk(p);
+  auto outside = [&](int64_t x, int64_t z) {
+    const int64_t dx = std::max<int64_t>({level.minX - x, 0, x - level.maxX});
+    const int64_t dz = std::max<int64_t>({level.minZ - z, 0, z - level.maxZ});
+    return std::hypot(double(dx), double(dz));
+  };
+  int steepest = 0, steepestHills = 0, cliff = 0;
+  for (int64_t z = -60; z < 60; ++z) {
+    for (int64_t x = -60; x < 60; ++x) {
+      const int h = gen.SurfaceHeight(2, x, z), plain = hills.SurfaceHeight(2, x, z);
+      const double d = outside(x, z);
+      if (d == 0) {
+        ASSERT_EQ(h, level.top) << x << "," << z;
+        EXPECT_EQ(w.VoxelAt({x, h, z}).type, types.grass);
+        for (int64_t y = h + 1; y < 64; ++y)
+          ASSERT_EQ(w.VoxelAt({x, y, z}).type, kAir) << "open sky at " << x << "," << y << "," << z;
+      } else if (d >= level.blend) {
+        ASSERT_EQ(h, plain) << x << "," << z;
+      } else {
+        EXPECT_GE(h, std::min(level.top, plain));
+        EXPECT_LE(h, std::max(level.top, plain));
+      }
+      if (d < level.blend + 2) {
+        steepest = std::max({steepest, std::abs(h - gen.SurfaceHeight(2, x + 1, z)),
+                             std::abs(h - gen.SurfaceHeight(2, x, z + 1))});
+        steepestHills = std::max({steepestHills, std::abs(plain - hills.SurfaceHeight(2, x + 1, z)),
+                                  std::abs(plain - hills.SurfaceHeight(2, x, z + 1))});
+        cliff = std::max(cliff, std::abs(level.top - plain));
+      }
+    }
+  }
+  // No ledge at the edge: the ground climbs or falls to the hills a little at a time.
+  EXPECT_GT(cliff, 6) << "the hills here differ from the level ground";
+  EXPECT_LE(steepest, steepestHills + 2);
 }
 
 TEST(ChunkStreamerTest, MeshesNearestFirstWithinTheBudgetUntilComplete) {
