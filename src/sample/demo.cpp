@@ -19,7 +19,8 @@ constexpr float kSquare = 50;  // walls start inside a square of this side aroun
 constexpr float kWallHeight = 50.5f;
 constexpr int kMinLength = 5, kMaxLength = 10;  // voxels, the maximum excluded
 constexpr float kFoeHeight = 51, kFoeZ = 70;
-constexpr float kRetarget = 0.99f;  // a draw above this retargets the camera
+constexpr float kRetarget = 0.99f;         // a draw above this retargets the camera
+constexpr float kStoppingDistance = 1.5f;  // a foe stops short of the player, not inside it
 
 }  // namespace
 
@@ -92,7 +93,9 @@ void FoeController::OnDisabled() {
 }
 
 void FoeController::OnFirstFrame() {
-  agent = Owner().Add<voxel::NavAgent>();
+  voxel::NavAgent* a = Owner().Add<voxel::NavAgent>();
+  a->stoppingDistance = kStoppingDistance;
+  agent = a;
 }
 
 void FoeController::OnFrame() {

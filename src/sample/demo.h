@@ -31,8 +31,8 @@ class Demo : public engine::Component {
   void OnDestroying() override;
 };
 
-// A foe: walks over the world towards the camera, picking up the camera's position now and
-// then (on average once every hundred frames).
+// A foe: finds its way over the world to the camera and stops short of it, picking up the
+// camera's position now and then (on average once every hundred frames).
 class FoeController : public engine::Component {
  public:
   engine::Ref<voxel::NavAgent> agent;  // added at start

@@ -18,11 +18,13 @@ using testing_support::RunGame;
 using testing_support::TempDir;
 
 constexpr const char* kEnterWorld = testing_support::kEnterWorldScript;
-constexpr const char* kScene = "scenes/Cubelore/Demos/Demo1_World/World_Scene.json";
-constexpr const char* kPlaceholder = "templates/World/Placeholder.json";
+constexpr const char* kScene = "content/scenes/Cubelore/Demos/Demo1_World/World_Scene.json";
 
-// The probe's voxel: grass on the ground of the sample world, away from the walls.
-constexpr int kProbeX = 6, kProbeY = 49, kProbeZ = 46;
+// The walls' square with its overhang, and the lane out to the foes' start line.
+constexpr int kSquareMin = -33, kSquareMax = 33, kStartLine = 70;
+constexpr int kGroundTop = 49;   // the level ground's top cell
+constexpr double kWatch = 60;    // seconds the foes have to reach the player
+constexpr int kWatchEvery = 15;  // frames between two looks at the foes
 // Where the grenade is thrown down: away from the walls, the probe and the foes' path.
 constexpr double kThrowX = -30.5, kThrowZ = 40.5;
 
@@ -33,42 +35,13 @@ std::string Read(const fs::path& file) {
   return text.str();
 }
 
-// The game's content with the sample world set up as the world scene is meant to have it:
-// ground at height 50 (the walls stand on it at 50.5, the foes start on it at 51), a view
-// that reaches the foes' start line from the spawn, a Demo with three foes, a probe, and the
-// game's placeholder on the placeholder template. The spawn is pinned so that scene and world
-// coordinates agree (the origin pivot is the spawn's chunk).
-std::string SampleContent(const std::string& folder) {
-  const fs::path from = fs::path(QUARRIMO_SOURCE_DIR) / "content";
-  fs::copy(from, folder, fs::copy_options::recursive);
-  json scene = json::parse(Read(fs::path(folder) / kScene));
-  json roots = json::array();
-  for (json& root : scene["roots"]) {
-    json& components = root["components"];
-    bool sample = false;
-    for (json& c : components) {
-      const std::string type = c.value("type", "");
-      sample = sample || type == "Demo" || type == "DebugPosition";
-      if (type == "VoxelWorld") {
-        c.update({{"terrain", "flat"}, {"flatHeight", 50}, {"spawn", {8.5, 0, 8.5}}});
-        c["viewDistance"] = std::max(5, c.value("viewDistance", 0));
-      }
-    }
-    if (!sample) roots.push_back(root);  // the test's own Demo and probe replace any
-  }
-  roots.push_back({{"name", "Demo"}, {"components", {{{"type", "Demo"}, {"numberOfFoes", 3}}}}});
-  roots.push_back({{"name", "Probe"},
-                   {"position", {kProbeX + 0.5, kProbeY + 0.5, kProbeZ + 0.5}},
-                   {"components", {{{"type", "DebugPosition"}}}}});
-  scene["roots"] = roots;
-  std::ofstream(fs::path(folder) / kScene) << scene.dump(1);
-  if (Read(fs::path(folder) / kPlaceholder).find("VoxelPlaceholder") == std::string::npos) {
-    std::ofstream(fs::path(folder) / kPlaceholder) << R"({"name": "Placeholder",
-      "components": [{"type": "VoxelPlaceholder", "damageIndicator": "#Cracks"}],
-      "children": [{"name": "Cracks", "components": [
-          {"type": "ModelRenderer", "material": "Cracks", "shown": false}]}]})";
-  }
-  return "--content '" + folder + "'";
+// The probe's place as the shipped scene puts it.
+json ProbePosition() {
+  const json scene = json::parse(Read(fs::path(QUARRIMO_SOURCE_DIR) / kScene));
+  for (const json& root : scene["roots"])
+    for (const json& c : root.value("components", json::array()))
+      if (c.value("type", "") == "DebugPosition") return root["position"];
+  return nullptr;
 }
 
 double Flat(const json& a, const json& b) {
@@ -98,12 +71,19 @@ json Collect(const json& prefs) {
   return json::parse(prefs["mission"].get<std::string>())[0];
 }
 
-TEST(SampleEndToEnd, FoesGrenadeHealingAndProbeInTheSampleWorld) {
-  TempDir profile, content;
-  const std::string args = SampleContent(content.path + "/content");
+// The shipped scene and templates, from the real spawn: walls on open level ground, foes that
+// find their way to the player and stop short of it, a probe on the ground, a damaged voxel
+// that heals, and a grenade that digs into the ground and counts towards a mission.
+TEST(SampleEndToEnd, TheShippedSampleWorldAsAPlayerMeetsIt) {
+  const json probeAt = ProbePosition();
+  ASSERT_TRUE(probeAt.is_array()) << "the shipped scene has a probe";
+  const Cell probeCell{int(std::floor(probeAt[0].get<double>())),
+                       int(std::floor(probeAt[1].get<double>())),
+                       int(std::floor(probeAt[2].get<double>()))};
+  TempDir profile;
 
   // The grenade's place in the player's items.
-  auto list = RunGame(profile.path, std::string(kEnterWorld) + "dump world\n", args);
+  auto list = RunGame(profile.path, std::string(kEnterWorld) + "dump world\n");
   ASSERT_EQ(list.exitCode, 0) << list.err;
   ASSERT_EQ(list.dumps.size(), 1u) << list.out;
   int grenade = -1;
@@ -111,12 +91,16 @@ TEST(SampleEndToEnd, FoesGrenadeHealingAndProbeInTheSampleWorld) {
     if (list.dumps[0]["items"][i]["name"] == "Grenade") grenade = int(i);
   ASSERT_GE(grenade, 0) << list.dumps[0].dump();
 
-  std::string script = std::string(kEnterWorld) + "teleport 0.5 50 40.5\n";
-  for (int i = 0; i < 12 * 60; ++i)
-    script += "frames 1\ndump foes\n";
-  const std::string probeCell = Cell{kProbeX, kProbeY, kProbeZ}.Text();
-  script += "dump probe\nhit " + probeCell + " 5\ndump probe\nwait 1.9\ndump probe\n" +
-            "wait 0.3\ndump probe\ndump voxel " + probeCell + "\n";
+  std::string script = std::string(kEnterWorld);
+  const int looks = int(kWatch * 60) / kWatchEvery;
+  for (int i = 0; i < looks; ++i)
+    script += "frames " + std::to_string(kWatchEvery) + "\ndump foes\n";
+  for (int z = kSquareMin; z <= kStartLine; ++z)
+    for (int x = kSquareMin; x <= kSquareMax; ++x)
+      script += "dump surface " + std::to_string(x) + " " + std::to_string(z) + "\n";
+  const std::string probeText = probeCell.Text();
+  script += "dump probe\nhit " + probeText + " 5\ndump probe\nwait 1.9\ndump probe\n" +
+            "wait 0.3\ndump probe\ndump voxel " + probeText + "\n";
   script += "teleport " + std::to_string(kThrowX) + " 50 " + std::to_string(kThrowZ) +
             "\nlook 0 -89\nframes 30\ndump prefs\n";
   for (const Cell& c : Blast())
@@ -126,44 +110,74 @@ TEST(SampleEndToEnd, FoesGrenadeHealingAndProbeInTheSampleWorld) {
     script += "dump voxel " + c.Text() + "\n";
   script += "dump prefs\n";
 
-  auto run = RunGame(profile.path, script, args);
+  auto run = RunGame(profile.path, script);
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  std::vector<json> foes, probes, voxels, prefs;
+  std::vector<json> foes, surfaces, probes, voxels, prefs;
   for (const json& d : run.dumps) {
     if (d.contains("foes")) foes.push_back(d);
+    if (d.size() == 4 && d.contains("y") && d.contains("type")) surfaces.push_back(d);
     if (d.contains("voxelIndex")) probes.push_back(d);
     if (d.contains("index") && d.contains("tint")) voxels.push_back(d);
     if (d.contains("mission")) prefs.push_back(d);
   }
-  ASSERT_EQ(foes.size(), 12u * 60);
+  ASSERT_EQ(foes.size(), size_t(looks));
   ASSERT_EQ(probes.size(), 4u);
   ASSERT_EQ(voxels.size(), 1 + 2 * Blast().size());
   ASSERT_EQ(prefs.size(), 2u);
 
-  // Three foes, a second or more apart, each walking towards the camera.
+  // Level ground over the square and out to the start line, the walls standing on it.
+  int wallColumns = 0;
+  std::vector<std::string> wrong;
+  for (const json& s : surfaces) {
+    const int y = s["y"].is_null() ? -1 : s["y"].get<int>();
+    const bool wall = s["type"] == "block" && (y == kGroundTop + 1 || y == kGroundTop + 2);
+    wallColumns += wall;
+    if (!wall && !(y == kGroundTop && s["type"] == "grass") && wrong.size() < 10)
+      wrong.push_back(s.dump());
+  }
+  EXPECT_EQ(surfaces.size(), size_t(kSquareMax - kSquareMin + 1) * (kStartLine - kSquareMin + 1));
+  EXPECT_TRUE(wrong.empty()) << "not level grass, nor a wall on it:\n"
+                             << testing::PrintToString(wrong);
+  // Thirty walls of 5 to 9 columns; a few cross others.
+  EXPECT_GT(wallColumns, 100) << "columns whose top is a wall";
+
+  // Three foes, a second or more apart, that come within two cells of the camera and stay,
+  // standing, short of it.
   std::vector<double> spawned;
   for (const json& d : foes) {
     while (spawned.size() < d["foes"].size())
       spawned.push_back(d["time"].get<double>());
   }
   ASSERT_EQ(spawned.size(), 3u) << foes.back().dump();
-  EXPECT_GT(spawned[0], foes.front()["time"].get<double>()) << "spawned while we watched";
   for (size_t k = 1; k < spawned.size(); ++k)
     EXPECT_GE(spawned[k] - spawned[k - 1], 1.0 - 1e-6) << "Enemy " << k + 1;
   const json& last = foes.back();
   for (size_t k = 0; k < 3; ++k) {
     const std::string name = "Enemy " + std::to_string(k + 1);
     EXPECT_EQ(last["foes"][k]["name"], name);
-    json first;
-    for (const json& d : foes)
-      if (first.is_null() && d["foes"].size() > k) first = d;
-    const double from = Flat(first["foes"][k]["position"], first["camera"]);
-    const double to = Flat(last["foes"][k]["position"], last["camera"]);
-    EXPECT_LT(to, from - 5) << name << " walks towards the camera";
-    EXPECT_LT(Flat(last["foes"][k]["destination"], last["camera"]), 1e-3) << name;
+    size_t reached = foes.size();
+    for (size_t i = 0; i < foes.size() && reached == foes.size(); ++i) {
+      const json& f = foes[i]["foes"];
+      if (f.size() > k && Flat(f[k]["position"], foes[i]["camera"]) <= 2) reached = i;
+    }
+    EXPECT_LT(reached, foes.size()) << name << " never came within 2 cells: " << last.dump();
+    if (reached == foes.size()) continue;
+    double nearest = 2, farthest = 0;
+    for (size_t i = reached; i < foes.size(); ++i) {
+      const double away = Flat(foes[i]["foes"][k]["position"], foes[i]["camera"]);
+      nearest = std::min(nearest, away);
+      farthest = std::max(farthest, away);
+    }
+    EXPECT_LE(farthest, 2) << name << " walks off again";
+    EXPECT_GE(nearest, 1) << name << " walks into the player";
+    EXPECT_EQ(last["foes"][k]["position"], foes[foes.size() - 2]["foes"][k]["position"])
+        << name << " stands still";
   }
 
-  // The hit voxel heals after the damage duration; the probe reports the voxel under it.
+  // The probe reports the ground under its marker; the hit voxel there heals after the damage
+  // duration.
+  EXPECT_EQ(probes[0]["type"], "grass") << probes[0].dump();
+  EXPECT_GT(probes[0]["hasContent"].get<int>(), 0) << probes[0].dump();
   EXPECT_EQ(probes[0]["placeholder"]["resistancePointsLeft"], 20) << probes[0].dump();
   EXPECT_EQ(probes[1]["placeholder"]["resistancePointsLeft"], 15) << probes[1].dump();
   EXPECT_TRUE(probes[1]["placeholder"]["cracked"].get<bool>());
@@ -177,7 +191,8 @@ TEST(SampleEndToEnd, FoesGrenadeHealingAndProbeInTheSampleWorld) {
   EXPECT_EQ(probes[3]["pz"], under["pz"]);
   EXPECT_EQ(probes[3]["type"], under["type"]);
   EXPECT_EQ(probes[3]["hasContent"], under["content"]);
-  EXPECT_EQ(probes[3]["position"], json({kProbeX + 0.5, kProbeY + 0.5, kProbeZ + 0.5}));
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(probes[3]["position"][i].get<double>(), probeAt[i].get<double>(), 1e-4);
 
   // The grenade removes voxels around where it lands and "Collect 20 tree" grows with them
   // (up to its target, where it stops counting).

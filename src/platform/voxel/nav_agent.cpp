@@ -10,31 +10,8 @@ namespace voxel {
 
 namespace {
 
-bool NavReadyAt(const ChunkMap& chunks, VoxelPos cell) {
-  const Chunk* c = chunks.Find(ChunkOf(cell));
-  return c && c->navReady;
-}
-
-bool Free(const ChunkMap& chunks, int64_t x, int64_t y, int64_t z, int cells) {
-  for (int i = 0; i < cells; ++i) {
-    if (BlocksMovement(chunks.Get({x, y + i, z}))) return false;
-  }
-  return true;
-}
-
-// The height of the floor an agent whose feet are at `feetY` can stand on in column (x, z):
-// the top of a solid cell at most `climb` above and `drop` below its feet, with `clearance`
-// free cells over it. Higher floors win, so an agent walks over rather than into holes.
-std::optional<int64_t> FloorIn(const ChunkMap& chunks, int64_t x, int64_t z, double feetY,
-                               int climb, int drop, int clearance) {
-  const int64_t feet = static_cast<int64_t>(std::floor(feetY + 1e-4));
-  for (int64_t top = feet + climb; top >= feet - drop; --top) {
-    if (BlocksMovement(chunks.Get({x, top - 1, z})) && Free(chunks, x, top, z, clearance)) {
-      return top;
-    }
-  }
-  return std::nullopt;
-}
+constexpr double kRetrySeconds = 1;  // a stuck agent looks for a new way once a second
+constexpr int kLegsPerStep = 4;      // path cells one frame's walk may pass
 
 }  // namespace
 
@@ -49,6 +26,17 @@ void NavAgent::SetDestination(engine::Vec3 scenePosition) {
 void NavAgent::Stop() {
   hasDestination_ = false;
   state_ = NavState::Idle;
+  planned_ = false;
+  path_ = {};
+}
+
+void NavAgent::Plan(const ChunkMap& chunks, VoxelPos feet, engine::Vec3d goal,
+                    const NavReach& reach) {
+  path_ = FindNavPath(chunks, feet, goal, stoppingDistance, reach, maxPathNodes);
+  nextCell_ = 0;
+  planned_ = true;
+  goalX_ = static_cast<int64_t>(std::floor(goal.x));
+  goalZ_ = static_cast<int64_t>(std::floor(goal.z));
 }
 
 void NavAgent::OnEnabled() {
@@ -60,22 +48,24 @@ void NavAgent::OnDisabled() {
 }
 
 void NavAgent::Step(const ChunkMap& chunks, const FloatingOrigin& origin, double dt) {
+  clock_ += dt;
   engine::Object& o = Owner();
   const engine::Vec3 scene = o.WorldPosition();
   engine::Vec3d feet = origin.ToWorld(scene);
   feet.y -= baseOffset;
   const std::optional<VoxelPos> cell = VoxelAtWorld(feet);
-  if (!cell || !NavReadyAt(chunks, *cell)) {
+  const Chunk* ground = cell ? chunks.Find(ChunkOf(*cell)) : nullptr;
+  if (!ground || !ground->navReady) {
     state_ = NavState::Waiting;
     return;
   }
-  const int clearance = std::max(1, static_cast<int>(std::ceil(height)));
-  const int climb = std::max(0, maxClimb), drop = std::max(0, maxDrop);
-  auto floorAt = [&](double x, double z) -> std::optional<int64_t> {
-    const int64_t cx = static_cast<int64_t>(std::floor(x)),
-                  cz = static_cast<int64_t>(std::floor(z));
-    if (!NavReadyAt(chunks, {cx, cell->y, cz})) return std::nullopt;
-    return FloorIn(chunks, cx, cz, feet.y, climb, drop, clearance);
+  NavReach reach;
+  reach.climb = std::max(0, maxClimb);
+  reach.drop = std::max(0, maxDrop);
+  reach.clearance = std::max(1, static_cast<int>(std::ceil(height)));
+  auto floorAt = [&](double x, double z) {
+    return NavFloor(chunks, static_cast<int64_t>(std::floor(x)),
+                    static_cast<int64_t>(std::floor(z)), feet.y, reach);
   };
 
   // Stand on the ground first: an agent put in the air or in a wall finds its floor.
@@ -86,25 +76,47 @@ void NavAgent::Step(const ChunkMap& chunks, const FloatingOrigin& origin, double
     state_ = NavState::Idle;
   } else {
     const engine::Vec3d goal = origin.ToWorld(destination_);
-    const double dx = goal.x - feet.x, dz = goal.z - feet.z;
-    const double dist = std::hypot(dx, dz);
-    if (dist <= stoppingDistance) {
+    auto away = [&] { return std::hypot(goal.x - feet.x, goal.z - feet.z); };
+    auto feetCell = [&] {
+      return VoxelPos{static_cast<int64_t>(std::floor(feet.x)),
+                      static_cast<int64_t>(std::floor(feet.y + 1e-4)),
+                      static_cast<int64_t>(std::floor(feet.z))};
+    };
+    if (away() <= stoppingDistance) {
       state_ = NavState::Arrived;
     } else {
-      const double step = std::min(double(speed) * dt, dist);
-      const double ux = dx / dist, uz = dz / dist;
-      // Straight on, else slide along one axis (around a corner or along a wall).
-      const double tries[3][2] = {{ux * step, uz * step}, {ux * step, 0}, {0, uz * step}};
-      bool moved = false;
-      for (const auto& t : tries) {
-        if (std::fabs(t[0]) + std::fabs(t[1]) < 1e-9) continue;
-        if (auto f = floorAt(feet.x + t[0], feet.z + t[1])) {
-          feet = {feet.x + t[0], double(*f), feet.z + t[1]};
-          moved = true;
-          break;
-        }
+      if (!planned_ || goalX_ != static_cast<int64_t>(std::floor(goal.x)) ||
+          goalZ_ != static_cast<int64_t>(std::floor(goal.z))) {
+        Plan(chunks, feetCell(), goal, reach);
       }
-      state_ = moved ? NavState::Walking : NavState::Blocked;
+      // Along the path's cells (through their centres), then straight to the goal itself.
+      double left = double(speed) * dt;
+      bool moved = false;
+      for (int leg = 0; leg < kLegsPerStep && left > 1e-9 && away() > stoppingDistance; ++leg) {
+        const bool onPath = nextCell_ < path_.cells.size();
+        if (!onPath && !path_.complete) break;  // as near as the walk goes
+        const engine::Vec3d to = onPath ? engine::Vec3d{path_.cells[nextCell_].x + 0.5, 0,
+                                                        path_.cells[nextCell_].z + 0.5}
+                                        : goal;
+        const double dx = to.x - feet.x, dz = to.z - feet.z, dist = std::hypot(dx, dz);
+        const double step = std::min({left, dist, onPath ? dist : away() - stoppingDistance});
+        if (step > 1e-9) {
+          const std::optional<int64_t> f =
+              floorAt(feet.x + dx / dist * step, feet.z + dz / dist * step);
+          if (!f) break;  // the world changed under the path
+          feet = {feet.x + dx / dist * step, double(*f), feet.z + dz / dist * step};
+          left -= step;
+          moved = true;
+        }
+        if (onPath && step >= dist - 1e-9) ++nextCell_;
+      }
+      if (!moved && away() > stoppingDistance && clock_ >= retryAt_) {
+        retryAt_ = clock_ + kRetrySeconds;
+        Plan(chunks, feetCell(), goal, reach);
+      }
+      state_ = moved                        ? NavState::Walking
+               : away() <= stoppingDistance ? NavState::Arrived
+                                            : NavState::Blocked;
     }
   }
   const engine::Vec3 next = origin.ToScene({feet.x, feet.y + baseOffset, feet.z});

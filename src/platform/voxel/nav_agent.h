@@ -1,6 +1,6 @@
 // Navigation agents: walkers that follow the surface of the voxel terrain towards a
-// destination, climbing and dropping one cell at a time. They wait while the chunk they stand
-// in is not ready for navigation.
+// destination along a planned path, around whatever they cannot climb. They wait while the
+// chunk they stand in is not ready for navigation.
 #pragma once
 
 #include <vector>
@@ -9,6 +9,7 @@
 #include "platform/engine/math.h"
 #include "platform/voxel/chunk_map.h"
 #include "platform/voxel/floating_origin.h"
+#include "platform/voxel/nav_path.h"
 
 namespace voxel {
 
@@ -17,7 +18,7 @@ enum class NavState : int {
   Waiting = 1,  // its ground is not ready for navigation yet
   Walking = 2,
   Arrived = 3,  // within stoppingDistance of the destination
-  Blocked = 4,  // nothing it can step onto lies towards the destination
+  Blocked = 4,  // no walk leads nearer to the destination
 };
 
 // NOTE: the agent moves its object's local position, so put agents on root objects or under
@@ -30,6 +31,7 @@ class NavAgent : public engine::Component {
   float height = 2;               // free cells it needs above the ground
   int maxClimb = 1;               // cells it steps up at once
   int maxDrop = 4;                // cells it steps down at once
+  int maxPathNodes = 4096;        // cells one path search looks at, at most
 
   // Sets where to walk to (scene coordinates); only x and z steer, the ground gives y.
   void SetDestination(engine::Vec3 scenePosition);
@@ -48,9 +50,18 @@ class NavAgent : public engine::Component {
   void OnDisabled() override;
 
  private:
+  // Plans anew from `feet` to the destination; a blocked agent retries after a pause.
+  void Plan(const ChunkMap& chunks, VoxelPos feet, engine::Vec3d goal, const NavReach& reach);
+
   bool hasDestination_ = false;
   engine::Vec3 destination_;
   NavState state_ = NavState::Idle;
+  NavPath path_;
+  size_t nextCell_ = 0;            // the path's cell it walks to now
+  bool planned_ = false;           // path_ leads to the current destination's column
+  int64_t goalX_ = 0, goalZ_ = 0;  // that column
+  double clock_ = 0;               // seconds this agent has stepped
+  double retryAt_ = 0;             // no new plan for a stuck agent before this time
   static inline std::vector<NavAgent*> all_;
 };
 

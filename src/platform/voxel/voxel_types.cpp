@@ -72,7 +72,8 @@ void RegisterVoxelTypes() {
       .Field("baseOffset", &NavAgent::baseOffset)
       .Field("height", &NavAgent::height)
       .Field("maxClimb", &NavAgent::maxClimb)
-      .Field("maxDrop", &NavAgent::maxDrop);
+      .Field("maxDrop", &NavAgent::maxDrop)
+      .Field("maxPathNodes", &NavAgent::maxPathNodes);
   r.Add<VoxelModel>("VoxelModel").Field("cells", &VoxelModel::cells);
 }
 

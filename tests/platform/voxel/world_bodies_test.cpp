@@ -1,7 +1,9 @@
 // Rigid bodies, navigation agents, placeholders and loose voxels in a running world.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/voxel/nav_agent.h"
@@ -121,20 +123,91 @@ TEST_F(NavAgentTest, AgentsWalkTheSurfaceToTheirDestinationClimbingOneCell) {
   EXPECT_DOUBLE_EQ(FeetY(agent), kGround + 1) << "on top of the platform";
 }
 
-TEST_F(NavAgentTest, AWallTooHighBlocksAndGroundNotReadyForNavigationWaits) {
+// Walls of plank `high` cells tall along x = `x` for z in [z0, z1].
+void WallAlongZ(VoxelWorld& w, VoxelTypeId type, int x, int z0, int z1, int high) {
+  for (int z = z0; z <= z1; ++z)
+    for (int y = 0; y < high; ++y)
+      w.PlaceVoxel({x + 0.5, kGround + y + 0.5, z + 0.5}, type, Color32::White(), false);
+}
+
+TEST_F(NavAgentTest, AgentsFindTheirWayAroundWallsAndCanopiesTooLowToPass) {
   StartReady();
-  for (int y = 0; y < 3; ++y)
-    for (int z = 0; z < 16; ++z)
-      W().PlaceVoxel({10.5, kGround + y + 0.5, z + 0.5}, Id("plank"), Color32::White(), false);
+  const VoxelTypeId plank = Id("plank"), leaves = Id("leaves");
+  WallAlongZ(W(), plank, 10, -8, 10, 3);  // open beyond z = 10
+  // A canopy at head height, from x = 6 to 12 and z = 20 to 30: no way under it.
+  for (int x = 6; x <= 12; ++x)
+    for (int z = 20; z <= 30; ++z)
+      W().PlaceVoxel({x + 0.5, kGround + 1.5, z + 0.5}, leaves, Color32::White(), false);
+  NavAgent* walled = Agent({4.5, double(kGround), 4.5});
+  walled->SetDestination(W().ToScene({14.5, 0, 4.5}));
+  NavAgent* shaded = Agent({2.5, double(kGround), 25.5});
+  shaded->SetDestination(W().ToScene({16.5, 0, 25.5}));
+  Seconds(12);
+  for (auto [agent, x, z] : {std::tuple{walled, 14.5, 4.5}, std::tuple{shaded, 16.5, 25.5}}) {
+    EXPECT_EQ(agent->State(), NavState::Arrived);
+    const engine::Vec3d at = W().ToWorld(agent->Owner().WorldPosition());
+    EXPECT_LE(std::hypot(at.x - x, at.z - z), agent->stoppingDistance + 1e-3);
+    EXPECT_DOUBLE_EQ(FeetY(agent), kGround) << "on the ground, not over the obstacle";
+  }
+}
+
+TEST_F(NavAgentTest, AWallBuiltAcrossTheWayOrANewDestinationMakesANewPlan) {
+  StartReady();
+  NavAgent* agent = Agent({4.5, double(kGround), 4.5});
+  agent->SetDestination(W().ToScene({16.5, 0, 4.5}));
+  Seconds(0.5);
+  ASSERT_EQ(agent->State(), NavState::Walking);
+  WallAlongZ(W(), Id("plank"), 10, -8, 8, 3);  // across the straight way it planned
+  Seconds(10);
+  EXPECT_EQ(agent->State(), NavState::Arrived);
+  EXPECT_GT(W().ToWorld(agent->Owner().WorldPosition()).x, 15.0);
+  // Back to the other side of the wall.
+  agent->SetDestination(W().ToScene({4.5, 0, -2.5}));
+  Seconds(10);
+  EXPECT_EQ(agent->State(), NavState::Arrived);
+  EXPECT_LT(W().ToWorld(agent->Owner().WorldPosition()).x, 5.0);
+}
+
+TEST_F(NavAgentTest, AnEnclosedDestinationBlocksAndGroundNotReadyForNavigationWaits) {
+  StartReady();
+  const VoxelTypeId plank = Id("plank");
+  WallAlongZ(W(), plank, 10, 0, 8, 3);  // a closed ring from x = 10 to 18, z = 0 to 8
+  WallAlongZ(W(), plank, 18, 0, 8, 3);
+  for (int x = 11; x < 18; ++x)
+    for (int y = 0; y < 3; ++y) {
+      W().PlaceVoxel({x + 0.5, kGround + y + 0.5, 0.5}, plank, Color32::White(), false);
+      W().PlaceVoxel({x + 0.5, kGround + y + 0.5, 8.5}, plank, Color32::White(), false);
+    }
   NavAgent* walled = Agent({4.5, double(kGround), 4.5});
   walled->SetDestination(W().ToScene({14.5, 0, 4.5}));
   NavAgent* far = Agent({0.5, double(kGround), 3000.5});
   far->SetDestination(W().ToScene({10.5, 0, 3000.5}));
-  Seconds(4);
+  Seconds(8);
   EXPECT_EQ(walled->State(), NavState::Blocked);
-  EXPECT_LT(W().ToWorld(walled->Owner().WorldPosition()).x, 10.0);
+  const engine::Vec3d at = W().ToWorld(walled->Owner().WorldPosition());
+  EXPECT_LT(at.x, 10.0);
+  EXPECT_NEAR(at.x, 9.5, 0.5) << "as near as the walk goes";
   EXPECT_EQ(far->State(), NavState::Waiting);
   EXPECT_DOUBLE_EQ(W().ToWorld(far->Owner().WorldPosition()).x, 0.5);
+}
+
+TEST_F(NavAgentTest, PathSearchesAreBoundedAndRepeatable) {
+  StartReady();
+  WallAlongZ(W(), Id("plank"), 10, -8, 10, 3);
+  const VoxelPos start{4, kGround, 4};
+  const engine::Vec3d goal{14.5, 0, 4.5};
+  const NavPath a = FindNavPath(W().world().chunks(), start, goal, 0.5, {}, 4096);
+  const NavPath b = FindNavPath(W().world().chunks(), start, goal, 0.5, {}, 4096);
+  ASSERT_TRUE(a.complete);
+  EXPECT_EQ(a.cells, b.cells);
+  EXPECT_EQ(a.cells.back(), (VoxelPos{14, kGround, 4}));
+  for (const VoxelPos& c : a.cells)
+    EXPECT_FALSE(c.x == 10 && c.z <= 10) << "through the wall at z " << c.z;
+  const NavPath cut = FindNavPath(W().world().chunks(), start, goal, 0.5, {}, 8);
+  EXPECT_FALSE(cut.complete);
+  ASSERT_FALSE(cut.cells.empty());
+  auto away = [&](VoxelPos c) { return std::hypot(c.x + 0.5 - goal.x, c.z + 0.5 - goal.z); };
+  EXPECT_LT(away(cut.cells.back()), away(start)) << "ends at the nearest cell it found";
 }
 
 TEST_F(WorldBodiesTest, PlaceholdersAreMadeFromTheTemplateWithTheGamesComponent) {
