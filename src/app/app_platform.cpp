@@ -79,16 +79,17 @@ std::string AppPlatform::SetClock(std::string_view argument) {
 }
 
 void AppPlatform::AddCommands(ScriptRunner& runner) {
-  runner.Add("clock", [this](std::string_view args, ScriptContext&) -> std::string {
+  runner.Add("clock TIME", [this](std::string_view args, ScriptContext&) -> std::string {
     if (Trim(args).empty()) return "clock takes a time (2024-03-15T09:30:00+02:00) or a move (+1d)";
     return SetClock(Trim(args));
   });
-  runner.Add("ads", [this](std::string_view args, ScriptContext&) -> std::string {
+  runner.Add("ads ...", [this](std::string_view args, ScriptContext&) -> std::string {
     return ads_->ApplyCommand(args);
   });
-  runner.Add("admanager", [this](std::string_view args, ScriptContext& ctx) -> std::string {
-    return AdManagerCommand(args, ctx);
-  });
+  runner.Add("admanager show-interstitial|show-video|watch-offers",
+             [this](std::string_view args, ScriptContext& ctx) -> std::string {
+               return AdManagerCommand(args, ctx);
+             });
 }
 
 // `admanager show-interstitial | show-video | watch-offers` asks the ad manager what the HUD

@@ -18,6 +18,7 @@
 #include "platform/engine/preference_store.h"
 #include "platform/engine/runtime.h"
 #include "platform/services/notification_file.h"
+#include "platform/voxel/world_session.h"
 #include "sample/debug_position.h"
 
 namespace {
@@ -32,7 +33,7 @@ int RunScript(ScriptRunner& runner, FrameLoop& loop, desktop::Display& display, 
 // `screenshot [FILE]` and `timings [reset]`. The demo takes screenshots where it can and plays
 // on where it cannot.
 void AddDisplayCommands(ScriptRunner& runner, desktop::Display& display, bool optional) {
-  runner.Add("screenshot", [&display, optional](std::string_view args, ScriptContext& ctx) {
+  runner.Add("screenshot [FILE]", [&display, optional](std::string_view args, ScriptContext& ctx) {
     std::string saved, error = display.Screenshot(ctx.runtime, args, saved);
     if (error.empty()) ctx.out << "Saved a screenshot: " << saved << std::endl;
     if (!error.empty() && optional) {
@@ -41,7 +42,7 @@ void AddDisplayCommands(ScriptRunner& runner, desktop::Display& display, bool op
     }
     return error;
   });
-  runner.Add("timings", [&display](std::string_view args, ScriptContext& ctx) {
+  runner.Add("timings [reset]", [&display](std::string_view args, ScriptContext& ctx) {
     std::string line, error = display.Timings(args, line);
     if (!line.empty()) ctx.out << line << std::endl;
     return error;
@@ -95,6 +96,7 @@ int RunGame(const CliOptions& options) {
     std::cerr << "quarrimo: " << error << "\n";
     return 1;
   }
+  voxel::WorldSettings::savesFolder = profile.worldsDir;
   std::unique_ptr<engine::PreferenceStore> prefs =
       engine::PreferenceStore::Open(profile.prefsFile, &error);
   if (!prefs) {
@@ -150,8 +152,8 @@ int RunGame(const CliOptions& options) {
 
   ScriptRunner runner;
   platform.AddCommands(runner);
-  AddWorldCommands(runner, profile);
-  AddSampleCommands(runner, profile);
+  AddWorldCommands(runner);
+  AddSampleCommands(runner);
   AddDisplayCommands(runner, display, options.script.empty());
   FrameLoop loop(rt, &display);
   if (!options.script.empty()) {

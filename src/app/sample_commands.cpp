@@ -1,13 +1,10 @@
 #include "app/sample_commands.h"
 
-#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "app/profile.h"
 #include "app/script_runner.h"
-#include "app/world_commands.h"
 #include "platform/engine/runtime.h"
 #include "platform/voxel/nav_agent.h"
 #include "platform/voxel/voxel_type.h"
@@ -89,23 +86,17 @@ const DebugPosition* FirstProbe() {
 
 }  // namespace
 
-void AddSampleCommands(ScriptRunner& runner, const Profile& profile) {
-  // The runner keeps one command per name, so the world's `dump` lives on in a runner of its
-  // own and takes every subject but the probe and the foes.
-  auto world = std::make_shared<ScriptRunner>();
-  AddWorldCommands(*world, profile);
-  runner.Add("dump", [world](std::string_view args, ScriptContext& ctx) -> std::string {
-    const std::string_view trimmed = Trim(args);
-    const std::string_view what = trimmed.substr(0, trimmed.find_first_of(" \t"));
-    if (what != "probe" && what != "foes") return world->RunLine("dump " + std::string(args), ctx);
-    if (trimmed != what) return "dump " + std::string(what) + " takes no arguments";
-    if (what == "foes") {
-      ctx.out << DumpFoes(ctx.runtime).dump() << std::endl;
-      return {};
-    }
+void AddSampleCommands(ScriptRunner& runner) {
+  runner.Add("dump probe", [](std::string_view args, ScriptContext& ctx) -> std::string {
+    if (!args.empty()) return "dump probe takes no arguments";
     const DebugPosition* probe = FirstProbe();
     if (!probe) return "there is no voxel probe (an object with DebugPosition) in the scene";
     ctx.out << DumpProbe(*probe).dump() << std::endl;
+    return {};
+  });
+  runner.Add("dump foes", [](std::string_view args, ScriptContext& ctx) -> std::string {
+    if (!args.empty()) return "dump foes takes no arguments";
+    ctx.out << DumpFoes(ctx.runtime).dump() << std::endl;
     return {};
   });
 }

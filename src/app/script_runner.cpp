@@ -1,5 +1,6 @@
 #include "app/script_runner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -84,26 +85,30 @@ std::string Pause(std::string_view args, ScriptContext& ctx) {
   return {};
 }
 
-std::string Dump(std::string_view args, ScriptContext& ctx) {
-  args = Trim(args);
-  std::string_view what = args.substr(0, args.find(' '));
-  std::string_view rest = what.size() < args.size() ? Trim(args.substr(what.size())) : "";
-  if (what == "prefs") {
-    if (!ctx.runtime.Prefs()) return "there is no preference store";
-    ctx.out << DumpPrefs(*ctx.runtime.Prefs()).dump() << "\n";
-  } else if (what == "scene") {
-    ctx.out << DumpScene(ctx.runtime).dump() << "\n";
-  } else if (what == "log") {
-    ctx.out << DumpLog().dump() << "\n";
-  } else if (what == "ui") {
-    if (rest.empty()) return "dump ui takes a path of names";
-    auto found = ctx.runtime.FindByPath(rest, false);
-    if (found.empty()) return "no object matches '" + std::string(rest) + "'";
-    ctx.out << DumpUi(*found.front()).dump() << "\n";
-  } else {
-    return "dump takes prefs, scene, log or ui PATH";
-  }
-  ctx.out.flush();
+std::string DumpPrefsCommand(std::string_view args, ScriptContext& ctx) {
+  if (!args.empty()) return "dump prefs takes no arguments";
+  if (!ctx.runtime.Prefs()) return "there is no preference store";
+  ctx.out << DumpPrefs(*ctx.runtime.Prefs()).dump() << std::endl;
+  return {};
+}
+
+std::string DumpSceneCommand(std::string_view args, ScriptContext& ctx) {
+  if (!args.empty()) return "dump scene takes no arguments";
+  ctx.out << DumpScene(ctx.runtime).dump() << std::endl;
+  return {};
+}
+
+std::string DumpLogCommand(std::string_view args, ScriptContext& ctx) {
+  if (!args.empty()) return "dump log takes no arguments";
+  ctx.out << DumpLog().dump() << std::endl;
+  return {};
+}
+
+std::string DumpUiCommand(std::string_view args, ScriptContext& ctx) {
+  if (args.empty()) return "dump ui takes a path of names";
+  auto found = ctx.runtime.FindByPath(args, false);
+  if (found.empty()) return "no object matches '" + std::string(args) + "'";
+  ctx.out << DumpUi(*found.front()).dump() << std::endl;
   return {};
 }
 
@@ -156,31 +161,110 @@ std::string Say(std::string_view args, ScriptContext& ctx) {
 }  // namespace
 
 ScriptRunner::ScriptRunner() {
-  Add("frames", Frames);
-  Add("wait", Wait);
-  Add("click", Click);
-  Add("focus", Focus);
-  Add("pause", Pause);
-  Add("dump", Dump);
-  Add("say", Say);
+  Add("frames N", Frames);
+  Add("wait SECONDS", Wait);
+  Add("click PATH", Click);
+  Add("focus lost|gained", Focus);
+  Add("pause on|off", Pause);
+  Add("dump prefs", DumpPrefsCommand);
+  Add("dump scene", DumpSceneCommand);
+  Add("dump log", DumpLogCommand);
+  Add("dump ui PATH", DumpUiCommand);
+  Add("say TEXT", Say);
+  Add("help", [this](std::string_view args, ScriptContext& ctx) -> std::string {
+    if (!args.empty()) return "help takes no arguments";
+    for (const std::string& usage : Usages())
+      ctx.out << usage << "\n";
+    ctx.out.flush();
+    return {};
+  });
   Add("quit", [](std::string_view args, ScriptContext& ctx) -> std::string {
-    if (!Trim(args).empty()) return "quit takes no arguments";
+    if (!args.empty()) return "quit takes no arguments";
     ctx.quit = true;
     return {};
   });
+  addingBuiltIns_ = false;
 }
 
-void ScriptRunner::Add(const std::string& name, ScriptCommand command) {
-  commands_[name] = std::move(command);
+std::string CommandName(std::string_view usage) {
+  std::string name;
+  usage = Trim(usage);
+  for (int words = 0; words < 2 && !usage.empty(); ++words) {
+    const std::string_view word = usage.substr(0, usage.find_first_of(" \t"));
+    bool plain = word[0] >= 'a' && word[0] <= 'z';
+    for (char c : word)
+      plain = plain && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-');
+    if (!plain) break;
+    if (!name.empty()) name += ' ';
+    name += word;
+    usage = Trim(usage.substr(word.size()));
+  }
+  return name;
+}
+
+void ScriptRunner::Add(std::string usage, ScriptCommand command) {
+  std::string name = CommandName(usage);
+  const bool arguments = Trim(usage).size() > name.size();
+  commands_[std::move(name)] = {std::move(usage), std::move(command), added_++, arguments,
+                                addingBuiltIns_};
+}
+
+std::vector<std::string> ScriptRunner::Usages() const {
+  std::vector<const Entry*> entries;
+  for (const auto& [name, entry] : commands_)
+    entries.push_back(&entry);
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry* a, const Entry* b) { return a->order < b->order; });
+  std::vector<std::string> out;
+  for (const Entry* e : entries)
+    out.push_back(e->usage);
+  return out;
+}
+
+// "dump takes prefs, scene, log or ui PATH; also voxel X Y Z, world": the runner's own
+// subjects, then those the game's layers added.
+std::string ScriptRunner::SubjectError(std::string_view name) const {
+  std::vector<const Entry*> own, added;
+  const std::string prefix = std::string(name) + " ";
+  for (const auto& [key, entry] : commands_) {
+    if (key.starts_with(prefix)) (entry.builtIn ? own : added).push_back(&entry);
+  }
+  auto byOrder = [](const Entry* a, const Entry* b) { return a->order < b->order; };
+  std::sort(own.begin(), own.end(), byOrder);
+  std::sort(added.begin(), added.end(), byOrder);
+  auto list = [&](const std::vector<const Entry*>& entries, const char* last) {
+    std::string text;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (i > 0) text += i + 1 == entries.size() ? last : ", ";
+      text += entries[i]->usage.substr(prefix.size());
+    }
+    return text;
+  };
+  std::string text = prefix + "takes " + list(own.empty() ? added : own, " or ");
+  if (!own.empty() && !added.empty()) text += "; also " + list(added, ", ");
+  return text;
 }
 
 std::string ScriptRunner::RunLine(std::string_view line, ScriptContext& ctx) {
   line = Trim(line);
-  std::string_view name = line.substr(0, line.find_first_of(" \t"));
-  std::string_view args = Trim(line.substr(name.size()));
-  auto it = commands_.find(name);
-  if (it == commands_.end()) return "unknown command '" + std::string(name) + "'";
-  return it->second(args, ctx);
+  const std::string_view name = line.substr(0, line.find_first_of(" \t"));
+  const std::string_view rest = Trim(line.substr(name.size()));
+  const std::string_view subject = rest.substr(0, rest.find_first_of(" \t"));
+  const auto one = commands_.find(name);
+  if (!subject.empty()) {
+    const auto two = commands_.find(std::string(name) + " " + std::string(subject));
+    const std::string_view args = Trim(rest.substr(subject.size()));
+    // A subject without arguments gives way to the plain command when more follows it:
+    // "wait ready soon" is a `wait` of bad seconds.
+    if (two != commands_.end() && (two->second.arguments || args.empty() || one == commands_.end()))
+      return two->second.command(args, ctx);
+  }
+  if (one != commands_.end()) return one->second.command(rest, ctx);
+  std::string family = std::string(name) + " ";
+  for (const auto& [key, entry] : commands_) {
+    if (key.starts_with(family)) return SubjectError(name);
+  }
+  return "unknown command '" + std::string(name) + "'";
 }
 
 void ScriptContext::WaitUntil(std::function<bool()> done, int limit,

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 class Runtime;
@@ -38,17 +39,37 @@ struct ScriptContext {
 // Runs one command; returns an error text, empty on success.
 using ScriptCommand = std::function<std::string(std::string_view args, ScriptContext&)>;
 
+// The one table of automation commands. Each is registered once with its usage line, whose
+// leading lower-case words name it: "frames N" is `frames`, "dump voxel X Y Z" the subject
+// `voxel` of `dump`. A line runs the command its first two words name, else its first word.
 class ScriptRunner {
  public:
   ScriptRunner();  // with the built-in commands
-  // Adds or replaces a command (later layers add theirs: clock, ads, world actions...).
-  void Add(const std::string& name, ScriptCommand command);
+  // Registers a command under the name its usage line gives (later layers add theirs: clock,
+  // ads, world actions...). NOTE: a name registered again replaces the earlier command.
+  void Add(std::string usage, ScriptCommand command);
   // Runs one line (no comment stripping); returns the error text.
   std::string RunLine(std::string_view line, ScriptContext& ctx);
+  std::vector<std::string> Usages() const;  // every command's usage line, as registered
 
  private:
-  std::map<std::string, ScriptCommand, std::less<>> commands_;
+  struct Entry {
+    std::string usage;
+    ScriptCommand command;
+    size_t order = 0;        // of registration, for Usages
+    bool arguments = false;  // the usage line shows arguments after the name
+    bool builtIn = false;    // registered by the runner itself
+  };
+  std::string SubjectError(std::string_view name) const;  // `dump` without a known subject
+
+  std::map<std::string, Entry, std::less<>> commands_;
+  size_t added_ = 0;
+  bool addingBuiltIns_ = true;
 };
+
+// The name a usage line gives: its leading words of lower-case letters, digits and '-' that
+// begin with a letter, at most two ("dump ui PATH" -> "dump ui", "clock +1d" -> "clock").
+std::string CommandName(std::string_view usage);
 
 // A script being run, one stretch of commands at a time: the frame loop asks before each frame.
 class Script {

@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/profile.h"
 #include "app/script_runner.h"
 #include "platform/engine/runtime.h"
 #include "platform/voxel/default_world_ui.h"
@@ -58,7 +57,7 @@ std::string Hex(voxel::Color32 c) {
 }
 
 std::string WaitReady(std::string_view args, ScriptContext& ctx) {
-  if (Trim(args) != "ready") return "wait ready takes no other argument";
+  if (!args.empty()) return "wait ready takes no other argument";
   auto ready = [] {
     const VoxelWorld* w = VoxelWorld::Current();
     return w && w->IsReady();
@@ -165,44 +164,34 @@ ordered_json DumpWorld(VoxelWorld& w) {
   return j;
 }
 
-class WorldCommands {
- public:
-  std::string Dump(std::string_view args, ScriptContext& ctx) {
-    args = Trim(args);
-    const std::string_view what = args.substr(0, args.find(' '));
-    const std::string_view rest = what.size() < args.size() ? Trim(args.substr(what.size())) : "";
-    if (what != "voxel" && what != "surface" && what != "world") {
-      return builtIn_.RunLine("dump " + std::string(args), ctx);
-    }
-    VoxelWorld* w = VoxelWorld::Current();
-    if (!w) return NoWorld();
-    if (what == "voxel") {
-      double xyz[3];
-      if (!Numbers(rest, 3, xyz) || !Cell(xyz)) return "dump voxel takes X Y Z";
-      ctx.out << DumpVoxel(*w, *Cell(xyz)).dump() << std::endl;
-    } else if (what == "surface") {
-      double xz[2];
-      if (!Numbers(rest, 2, xz) || !voxel::VoxelAtWorld({xz[0], 0, xz[1]})) {
-        return "dump surface takes X Z";
-      }
-      const voxel::VoxelPos c = *voxel::VoxelAtWorld({xz[0], 0, xz[1]});
-      ctx.out << DumpSurface(*w, c.x, c.z).dump() << std::endl;
-    } else {
-      if (!rest.empty()) return "dump world takes no arguments";
-      ctx.out << DumpWorld(*w).dump() << std::endl;
-    }
-    return {};
-  }
+std::string DumpVoxelCommand(std::string_view args, ScriptContext& ctx) {
+  double xyz[3];
+  if (!Numbers(args, 3, xyz) || !Cell(xyz)) return "dump voxel takes X Y Z";
+  VoxelWorld* w = VoxelWorld::Current();
+  if (!w) return NoWorld();
+  ctx.out << DumpVoxel(*w, *Cell(xyz)).dump() << std::endl;
+  return {};
+}
 
-  // `wait ready`, else the built-in `wait SECONDS`.
-  std::string Wait(std::string_view args, ScriptContext& ctx) {
-    if (Split(args).size() == 1 && Split(args)[0] == "ready") return WaitReady(args, ctx);
-    return builtIn_.RunLine("wait " + std::string(args), ctx);
+std::string DumpSurfaceCommand(std::string_view args, ScriptContext& ctx) {
+  double xz[2];
+  if (!Numbers(args, 2, xz) || !voxel::VoxelAtWorld({xz[0], 0, xz[1]})) {
+    return "dump surface takes X Z";
   }
+  VoxelWorld* w = VoxelWorld::Current();
+  if (!w) return NoWorld();
+  const voxel::VoxelPos c = *voxel::VoxelAtWorld({xz[0], 0, xz[1]});
+  ctx.out << DumpSurface(*w, c.x, c.z).dump() << std::endl;
+  return {};
+}
 
- private:
-  ScriptRunner builtIn_;  // the runner's own dump and wait, which these extend
-};
+std::string DumpWorldCommand(std::string_view args, ScriptContext& ctx) {
+  if (!args.empty()) return "dump world takes no arguments";
+  VoxelWorld* w = VoxelWorld::Current();
+  if (!w) return NoWorld();
+  ctx.out << DumpWorld(*w).dump() << std::endl;
+  return {};
+}
 
 std::string Teleport(std::string_view args, ScriptContext&) {
   double xyz[3];
@@ -278,16 +267,16 @@ std::string Console(std::string_view args, ScriptContext& ctx) {
 
 }  // namespace
 
-void AddWorldCommands(ScriptRunner& runner, const Profile& profile) {
-  voxel::WorldSettings::savesFolder = profile.worldsDir;
-  auto shared = std::make_shared<WorldCommands>();
-  runner.Add("dump", [shared](std::string_view a, ScriptContext& c) { return shared->Dump(a, c); });
-  runner.Add("wait", [shared](std::string_view a, ScriptContext& c) { return shared->Wait(a, c); });
-  runner.Add("teleport", Teleport);
-  runner.Add("look", Look);
-  runner.Add("break", Break);
-  runner.Add("hit", Hit);
+void AddWorldCommands(ScriptRunner& runner) {
+  runner.Add("wait ready", WaitReady);
+  runner.Add("teleport X Y Z", Teleport);
+  runner.Add("look YAW PITCH", Look);
+  runner.Add("break X Y Z", Break);
+  runner.Add("hit X Y Z DAMAGE", Hit);
+  runner.Add("select N", Select);
   runner.Add("use", Use);
-  runner.Add("select", Select);
-  runner.Add("console", Console);
+  runner.Add("console TEXT", Console);
+  runner.Add("dump voxel X Y Z", DumpVoxelCommand);
+  runner.Add("dump surface X Z", DumpSurfaceCommand);
+  runner.Add("dump world", DumpWorldCommand);
 }

@@ -1,4 +1,4 @@
-// The automation commands of the voxel world, and the world engine's link to the profile:
+// The automation commands of the voxel world:
 //   wait ready              frames until the world's start-up wait has ended (error after 60 s)
 //   teleport X Y Z          puts the player's feet there (world coordinates)
 //   look YAW PITCH          the view direction in degrees
@@ -10,11 +10,8 @@
 //   dump voxel X Y Z        one JSON line with the voxel's and its chunk's fields
 //   dump surface X Z        one JSON line with the y of the column's highest voxel with content
 //   dump world              one JSON line with the world's state (readiness, player, items)
-// Other `dump` subjects go on to the built-in command.
 #pragma once
 
 class ScriptRunner;
-struct Profile;
 
-// Also points the world engine at the profile's worlds folder for saving and loading.
-void AddWorldCommands(ScriptRunner& runner, const Profile& profile);
+void AddWorldCommands(ScriptRunner& runner);  // registers the commands above
