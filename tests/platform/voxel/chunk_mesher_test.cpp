@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/mesh_reference.h"
 #include "platform/voxel/chunk_mesher.h"
 #include "voxel_fixture.h"
 
@@ -169,6 +170,42 @@ TEST_F(MeshFixture, EmptyAndModelOnlyChunksHaveNoMesh) {
   EXPECT_EQ(Build().QuadCount(), 0u);
   Put(2, 2, 2, "torch");  // drawn by the runtime from its model, not as a cube
   EXPECT_EQ(Build().QuadCount(), 0u);
+}
+
+// Any merging must show exactly the faces a plain one-face-per-voxel mesher shows, with their
+// light, tile and colour, also against random neighbours, uniform ones and none.
+TEST_F(MeshFixture, ShowsTheSameFacesAsThePlainReferenceOnRandomChunks) {
+  const std::vector<VoxelTypeId> types = {Type("stone"),   Type("dirt"),  Type("water"),
+                                          Type("leaves"),  Type("glass"), Type("ice"),
+                                          Type("frosted"), Type("block"), Type("torch")};
+  Chunk solid{{1, 0, 0}};
+  solid.Fill(test::TestCatalogue().MakeVoxel(Type("stone")));
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    const double fill = 0.1 + 0.08 * seed;
+    testing_support::FillRandomChunk(chunk, test::TestCatalogue(), types, fill, seed);
+    std::vector<Chunk> around;
+    around.reserve(kFaceCount);
+    std::array<const Chunk*, kFaceCount> neighbours{};
+    for (int f = 0; f < kFaceCount; ++f) {
+      around.emplace_back(ChunkPos{f, 0, 0});
+      testing_support::FillRandomChunk(around.back(), test::TestCatalogue(), types, 1 - fill,
+                                       seed * 7 + f);
+      // Some sides border nothing, one a uniform solid chunk.
+      neighbours[f] = (seed + f) % 4 == 0 ? nullptr : (seed + f) % 4 == 1 ? &solid : &around[f];
+    }
+    const MeshInput in{&chunk, neighbours, &palette};
+    const std::vector<testing_support::UnitFace> expected = testing_support::ReferenceFaces(in);
+    for (bool merge : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << (merge ? ", merged" : ", unmerged"));
+      mesher.mergeFaces = merge;
+      ChunkMesh mesh;
+      mesher.Build(in, mesh);
+      EXPECT_EQ(testing_support::FacesOf(mesh), expected);
+      if (merge) {
+        EXPECT_LT(mesh.QuadCount(), expected.size()) << "runs of equal faces merge";
+      }
+    }
+  }
 }
 
 }  // namespace
