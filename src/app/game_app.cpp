@@ -11,9 +11,11 @@
 #include "app/register_types.h"
 #include "app/sample_commands.h"
 #include "app/script_runner.h"
+#include "app/settings_commands.h"
 #include "app/world_commands.h"
 #include "frame/ilog.h"
 #include "frame/scene_id.h"
+#include "frame/settings_record.h"
 #include "platform/engine/log.h"
 #include "platform/engine/preference_store.h"
 #include "platform/engine/runtime.h"
@@ -115,6 +117,7 @@ int RunGame(const CliOptions& options) {
   platform.OpenNotifications(profile.dir + "/" + services::kNotificationFileName);
   engine::Runtime rt(runtimeOptions);
   rt.SetPrefs(prefs.get());
+  SettingsRecord::Load(*prefs);
   platform.Attach(rt);
   // The services outlive every hook that runs while the runtime shuts down.
   struct DetachAtEnd {
@@ -150,9 +153,19 @@ int RunGame(const CliOptions& options) {
     std::cerr << "quarrimo: no window (" << note << "); running headless\n";
   }
 
+  // The picture of each save; forgotten before the display goes, as the world scene's own
+  // save at the end of the run comes later.
+  voxel::WorldSettings::takePicture = [&display, &rt](const std::filesystem::path& path) {
+    return display.WorldPicture(rt, path.string());
+  };
+  struct ForgetPicture {
+    ~ForgetPicture() { voxel::WorldSettings::takePicture = nullptr; }
+  } forgetPicture;
+
   ScriptRunner runner;
   platform.AddCommands(runner);
   AddWorldCommands(runner);
+  AddSettingsCommands(runner);
   AddSampleCommands(runner);
   AddDisplayCommands(runner, display, options.script.empty());
   FrameLoop loop(rt, &display);

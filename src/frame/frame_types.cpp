@@ -32,7 +32,11 @@ void RegisterFrameTypes() {
       .Field("duration", &BasePopup::duration)
       .Field("customScale", &BasePopup::customScale)
       .Field("isShowBanner", &BasePopup::isShowBanner);
-  r.Add<PausePopup>("PausePopup").Base<BasePopup>().Method("OnClose", &PausePopup::OnClose);
+  r.Add<PausePopup>("PausePopup")
+      .Base<BasePopup>()
+      .Method("OnClose", &PausePopup::OnClose)
+      .Method("OnSettings", &PausePopup::OnSettings)
+      .Method("OnWorlds", &PausePopup::OnWorlds);
   r.Add<NotificationPopup>("NotificationPopup")
       .Base<BasePopup>()
       .Field("txtMessage", &NotificationPopup::txtMessage);

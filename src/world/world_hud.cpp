@@ -8,6 +8,8 @@
 #include "frame/ilog.h"
 #include "frame/notification_popup.h"
 #include "frame/pause_popup.h"
+#include "world/settings_popup.h"
+#include "world/worlds_popup.h"
 
 namespace {
 constexpr double kOverlaySeconds = 2.0;
@@ -60,6 +62,12 @@ void WorldHud::OnPause() {
 void WorldHud::OnBack() {}
 void WorldHud::OnInventory() {
   InventoryPopup::Show();
+}
+void WorldHud::OnSettings() {
+  SettingsPopup::Show();
+}
+void WorldHud::OnWorlds() {
+  WorldsPopup::Show();
 }
 
 void WorldHud::OnWatchVideo() {

@@ -20,7 +20,9 @@ class WorldHud : public voxel::DefaultWorldUi {
   void OnPause();
   void OnBack();
   void OnInventory();
-  void OnShow();  // subscriber of the ad manager's offers: the paced-interstitial sequence
+  void OnSettings();  // the settings popup (a key on desktop)
+  void OnWorlds();    // the worlds popup
+  void OnShow();      // subscriber of the ad manager's offers: the paced-interstitial sequence
 
   void LoadInventory() override;  // refreshes the item bar
 

@@ -1,9 +1,12 @@
 #include "world/world_types.h"
 
+#include "frame/pause_popup.h"
 #include "platform/engine/registry.h"
 #include "platform/voxel/default_world_ui.h"
+#include "world/settings_popup.h"
 #include "world/world_hooks.h"
 #include "world/world_hud.h"
+#include "world/worlds_popup.h"
 
 // NOTE: the HUD builds on the engine's default UI, so RegisterVoxelTypes() must have run first.
 void RegisterWorldTypes() {
@@ -20,7 +23,50 @@ void RegisterWorldTypes() {
       .Method("OnPause", &WorldHud::OnPause)
       .Method("OnBack", &WorldHud::OnBack)
       .Method("OnInventory", &WorldHud::OnInventory)
-      .Method("OnShow", &WorldHud::OnShow);
+      .Method("OnShow", &WorldHud::OnShow)
+      .Method("OnSettings", &WorldHud::OnSettings)
+      .Method("OnWorlds", &WorldHud::OnWorlds);
+  engine::Registry::Get()
+      .Add<SettingsPopup>("SettingsPopup")
+      .Base<BasePopup>()
+      .Field("item", &SettingsPopup::item)
+      .Field("Content", &SettingsPopup::Content)
+      .Method("OnClose", &SettingsPopup::OnClose)
+      .Method("OnReset", &SettingsPopup::OnReset);
+  engine::Registry::Get()
+      .Add<SettingRow>("SettingRow")
+      .Field("txtName", &SettingRow::txtName)
+      .Field("txtValue", &SettingRow::txtValue)
+      .Field("txtHint", &SettingRow::txtHint)
+      .Method("OnLess", &SettingRow::OnLess)
+      .Method("OnMore", &SettingRow::OnMore);
+  engine::Registry::Get()
+      .Add<WorldsPopup>("WorldsPopup")
+      .Base<BasePopup>()
+      .Field("item", &WorldsPopup::item)
+      .Field("Content", &WorldsPopup::Content)
+      .Field("txtSeed", &WorldsPopup::txtSeed)
+      .Field("txtStatus", &WorldsPopup::txtStatus)
+      .Field("objEmpty", &WorldsPopup::objEmpty)
+      .Method("OnClose", &WorldsPopup::OnClose)
+      .Method("OnSaveAsNew", &WorldsPopup::OnSaveAsNew)
+      .Method("OnNewSeed", &WorldsPopup::OnNewSeed)
+      .Method("OnSeedUp", &WorldsPopup::OnSeedUp)
+      .Method("OnSeedDown", &WorldsPopup::OnSeedDown)
+      .Method("OnNewWorld", &WorldsPopup::OnNewWorld);
+  engine::Registry::Get()
+      .Add<WorldRow>("WorldRow")
+      .Field("txtName", &WorldRow::txtName)
+      .Field("txtInfo", &WorldRow::txtInfo)
+      .Field("imgPicture", &WorldRow::imgPicture)
+      .Field("objActions", &WorldRow::objActions)
+      .Field("objConfirm", &WorldRow::objConfirm)
+      .Method("OnLoad", &WorldRow::OnLoad)
+      .Method("OnDelete", &WorldRow::OnDelete)
+      .Method("OnConfirmDelete", &WorldRow::OnConfirmDelete)
+      .Method("OnCancelDelete", &WorldRow::OnCancelDelete);
+  PausePopup::openSettings = [] { SettingsPopup::Show(); };
+  PausePopup::openWorlds = [] { WorldsPopup::Show(); };
   // The game's part of the engine's flows comes with the game's types.
   InstallWorldHooks();
 }

@@ -134,7 +134,7 @@ wait 0.5
   ASSERT_GT(open.width, 1000) << "no screenshot of the open popup";
   ASSERT_EQ(before.width, open.width);
   // The strips left and right of the panel, without the mask sprite's soft rim.
-  const int w = open.width, h = open.height, rim = 16, side = (w - 560) / 2 - 20;
+  const int w = open.width, h = open.height, rim = 16, side = (w - 820) / 2 - 20;
   EXPECT_GT(before.Brightest(rim, rim, side, h - rim), 150) << "the HUD's balances and buttons";
   EXPECT_GT(before.Brightest(w - side, rim, w - rim, h - rim), 150);
   // The brightest that shows through the mask, #0B1320 at alpha 0xB8.

@@ -87,6 +87,11 @@ std::string Display::Screenshot(engine::Runtime& runtime, std::string_view file,
   return {};
 }
 
+bool Display::WorldPicture(engine::Runtime& runtime, const std::string& path) {
+  constexpr int kPictureWidth = 192;  // the worlds list shows it small
+  return frontend_ && frontend_->WorldPicture(runtime, path, kPictureWidth);
+}
+
 std::string Display::Timings(std::string_view args, std::string& out) {
   args = Trimmed(args);
   if (!args.empty() && args != "reset") return "timings takes nothing or 'reset'";

@@ -49,6 +49,8 @@ class Display final : public FrameVerbs {
   // The `screenshot [FILE]` command: renders the current state to FILE (or a new file in the
   // screenshots folder). Returns the error text, empty on success, with the file in `saved`.
   std::string Screenshot(engine::Runtime& runtime, std::string_view file, std::string& saved);
+  // The picture of a save, drawn by the renderer there is (none while headless without one).
+  bool WorldPicture(engine::Runtime& runtime, const std::string& path);
   // The `timings [reset]` command: one JSON line of frame figures in `out`, or the error text.
   std::string Timings(std::string_view args, std::string& out);
 

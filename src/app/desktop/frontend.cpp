@@ -7,6 +7,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
+#include "platform/engine/player_settings.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/ui/ui_events.h"
 #include "platform/engine/ui/ui_layout.h"
@@ -61,7 +62,8 @@ void Frontend::ShowWorld(const WorldMeshSource* world, FirstPersonCamera* camera
 }
 
 void Frontend::SyncView(engine::Runtime& runtime) {
-  UiView now = UiView::For(window_->DrawableWidth(), window_->DrawableHeight());
+  UiView now = UiView::For(window_->DrawableWidth(), window_->DrawableHeight(),
+                           engine::PlayerSettings::Current().uiScale);
   view_ = now;
   if (runtime.Ui().ScreenSize() != now.LayoutSize()) runtime.Ui().SetScreenSize(now.LayoutSize());
 }
@@ -327,6 +329,22 @@ const Pixels& Frontend::Capture(engine::Runtime& runtime) {
   worldSettings_.uploadBudgetBytes = budget;
   ReadFramebuffer(window_->DrawableWidth(), window_->DrawableHeight(), capture_);
   return capture_;
+}
+
+bool Frontend::WorldPicture(engine::Runtime& runtime, const std::string& path, int width) {
+  SyncView(runtime);
+  const int w = window_->DrawableWidth(), h = window_->DrawableHeight();
+  if (world_ || !worldView_.Sync(worldRenderer_, worldSettings_)) return false;
+  gl::Viewport(0, 0, w, h);
+  const size_t budget = worldSettings_.uploadBudgetBytes;
+  worldSettings_.uploadBudgetBytes = SIZE_MAX;
+  DrawRunningWorld(runtime, w, h);
+  worldSettings_.uploadBudgetBytes = budget;
+  ReadFramebuffer(w, h, capture_);
+  std::string error;
+  if (WritePng(path, Downscale(capture_, width), error)) return true;
+  engine::Log::Error(error);
+  return false;
 }
 
 bool Frontend::Screenshot(engine::Runtime& runtime, const std::string& path, std::string& error) {

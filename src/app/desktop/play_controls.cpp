@@ -6,6 +6,7 @@
 #include <typeindex>
 
 #include "platform/engine/object.h"
+#include "platform/engine/player_settings.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene.h"
@@ -125,8 +126,10 @@ bool PlayControls::Handle(const InputEvent& e, const Scene& scene, Window& windo
       if (!playing || !window.MouseCaptured()) return false;
       {
         voxel::Player& player = scene.world->player();
-        player.Look(player.yawDegrees - e.dx * kDegreesPerPixel,
-                    player.pitchDegrees - e.dy * kDegreesPerPixel);
+        const engine::PlayerSettings& settings = engine::PlayerSettings::Current();
+        const float turn = kDegreesPerPixel * settings.mouseSensitivity;
+        player.Look(player.yawDegrees - e.dx * turn,
+                    player.pitchDegrees - e.dy * turn * (settings.invertY ? -1.f : 1.f));
         // The camera follows the player at the next step; aim from the new view at once.
         scene.world->camera().yawDegrees = player.yawDegrees;
         scene.world->camera().pitchDegrees = player.pitchDegrees;

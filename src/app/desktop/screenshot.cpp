@@ -52,4 +52,30 @@ std::string NewScreenshotPath(const std::string& folder) {
   return path;
 }
 
+Pixels Downscale(const Pixels& in, int width) {
+  if (width <= 0 || in.width <= width || in.height <= 0) return in;
+  Pixels out;
+  out.width = width;
+  out.height = std::max(1, static_cast<int>(int64_t{in.height} * width / in.width));
+  out.rgba.resize(size_t(out.width) * out.height * 4);
+  for (int y = 0; y < out.height; ++y) {
+    const int y0 = y * in.height / out.height,
+              y1 = std::max(y0 + 1, (y + 1) * in.height / out.height);
+    for (int x = 0; x < out.width; ++x) {
+      const int x0 = x * in.width / out.width,
+                x1 = std::max(x0 + 1, (x + 1) * in.width / out.width);
+      uint32_t sum[4] = {};
+      for (int sy = y0; sy < y1; ++sy)
+        for (int sx = x0; sx < x1; ++sx)
+          for (int c = 0; c < 4; ++c)
+            sum[c] += in.At(sx, sy)[c];
+      const uint32_t n = uint32_t(x1 - x0) * uint32_t(y1 - y0);
+      uint8_t* o = &out.rgba[(size_t(y) * out.width + x) * 4];
+      for (int c = 0; c < 4; ++c)
+        o[c] = static_cast<uint8_t>(sum[c] / n);
+    }
+  }
+  return out;
+}
+
 }  // namespace desktop

@@ -16,6 +16,10 @@ struct Pixels {
 // Reads what has been drawn into the current framebuffer, `width` by `height` pixels.
 void ReadFramebuffer(int width, int height, Pixels& out);
 
+// The pixels shrunk to `width` (the height keeps the aspect), each a box average; a picture no
+// wider than that is returned as it is.
+Pixels Downscale(const Pixels& pixels, int width);
+
 // Writes the pixels as a PNG; false with a message naming the file on failure. Creates the
 // folder when it is missing.
 bool WritePng(const std::string& path, const Pixels& pixels, std::string& error);

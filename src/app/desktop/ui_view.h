@@ -15,11 +15,13 @@ struct UiView {
   float pixelWidth = kReferenceWidth, pixelHeight = kReferenceHeight;  // the framebuffer
   float scale = 1;                                                     // pixels per unit
 
-  static UiView For(int pixelWidth, int pixelHeight) {
+  // `uiScale` (the player's setting) grows or shrinks the UI from its fit.
+  static UiView For(int pixelWidth, int pixelHeight, float uiScale = 1) {
     UiView v;
     v.pixelWidth = static_cast<float>(std::max(pixelWidth, 1));
     v.pixelHeight = static_cast<float>(std::max(pixelHeight, 1));
-    v.scale = std::min(v.pixelWidth / kReferenceWidth, v.pixelHeight / kReferenceHeight);
+    v.scale = std::min(v.pixelWidth / kReferenceWidth, v.pixelHeight / kReferenceHeight) *
+              std::clamp(uiScale, 0.5f, 2.f);
     return v;
   }
   // The screen size the runtime lays out and hit-tests in.

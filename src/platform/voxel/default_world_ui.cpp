@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/engine/log.h"
+#include "platform/engine/player_settings.h"
 #include "platform/engine/runtime.h"
 #include "platform/voxel/voxel_world.h"
 
@@ -71,6 +72,11 @@ void DefaultWorldUi::OnFrame() {
     framesCounted_ = 0;
     countStart_ = t.unscaledTime;
     if (txtFrameCounter) txtFrameCounter->text = std::to_string(fps_) + " FPS";
+  }
+  if (engine::TextLabel* counter = txtFrameCounter.Get();
+      counter && &counter->Owner() != &Owner()) {
+    const bool shown = engine::PlayerSettings::Current().showFrameRate;
+    if (counter->Owner().IsActive() != shown) counter->Owner().SetActive(shown);
   }
   if (!status_.empty() && t.time >= statusUntil_) {
     status_.clear();

@@ -104,6 +104,7 @@ void VoxelWorld::MakeTerrain() {
                                             static_cast<uint64_t>(static_cast<uint32_t>(seed)));
   damage_ = std::make_unique<VoxelDamage>(world());
   WireWorld();
+  session_->readPlace = [this](PlayerPlace& place) { ReadPlace(place); };
 }
 
 void VoxelWorld::LoadItems() {
@@ -123,12 +124,14 @@ void VoxelWorld::LoadStartSave() {
 }
 
 void VoxelWorld::PlaceAtSpawn() {
-  player_.Teleport(SpawnPoint());
+  if (!RestorePlace(startPlace_)) player_.Teleport(SpawnPoint());
   origin().SetPivot(player_.position);
   camera_.position = player_.Eye();
 }
 
 void VoxelWorld::StartStreaming() {
+  if (WorldSettings::viewDistance > 0) viewDistance = WorldSettings::viewDistance;
+  if (WorldSettings::fieldOfView > 0) camera_.fovYDegrees = WorldSettings::fieldOfView;
   if (viewDistance > kMaxViewDistance || viewDistance < 0) {
     engine::Log::Warning("voxel world: view distance " + std::to_string(viewDistance) +
                          " is cut to 0.." + std::to_string(kMaxViewDistance));
@@ -190,6 +193,8 @@ void VoxelWorld::OnDestroying() {
   World& w = world();
   w.events = {};
   w.removal = {};
+  ReadPlace(session_->place);  // the world scene's closing save still knows where the player was
+  session_->readPlace = nullptr;
   if (damage_) damage_->damaged = nullptr;
   if (PlayerItems::Current() == &items_.player) PlayerItems::SetCurrent(nullptr);
   if (current_.Get() == this) current_.Reset();
@@ -259,7 +264,9 @@ bool VoxelWorld::StartAreaMeshed() const {
 }
 
 void VoxelWorld::EndStartupWait() {
-  PutPlayerOnGround();
+  // A player put back where a save left it may stand on a roof or in a tunnel: no drop to
+  // the top of the column then.
+  if (!startPlace_) PutPlayerOnGround();
   ready_ = true;
   startupSeconds_ = Rt().Time().time - startTime_;
   engine::Log::Info("voxel world '" + worldName + "' is ready");
@@ -289,6 +296,13 @@ void VoxelWorld::PutPlayerOnGround() {
       return;
     }
   }
+}
+
+void VoxelWorld::SetViewDistance(int chunks) {
+  chunks = std::clamp(chunks, 0, kMaxViewDistance);
+  if (chunks == viewDistance && streamer_) return;
+  viewDistance = chunks;
+  if (streamer_) streamer_ = std::make_unique<ChunkStreamer>(world(), viewDistance);
 }
 
 // --- Chunk objects and the floating origin
@@ -348,11 +362,54 @@ SaveResult VoxelWorld::Load(std::string_view name, bool atStart) {
   session_->saveFileName = std::string(name);
   session_->saveLoaded = false;
   if (hooks.saveLoading) hooks.saveLoading(atStart, name);
-  SaveResult r = session_->saves.Load(world(), name);
+  std::optional<PlayerPlace> place;
+  SaveResult r = session_->saves.Load(world(), name, &place);
   if (!r) return r;
   session_->saveLoaded = true;
-  AfterLoad();
+  if (atStart) {
+    startPlace_ = std::move(place);  // the items and the player are set up after this
+  } else {
+    AfterLoad();
+    if (!RestorePlace(place)) player_.Teleport(SpawnPoint());
+  }
   return r;
+}
+
+void VoxelWorld::ReadPlace(PlayerPlace& place) const {
+  place.position = player_.position;
+  place.yawDegrees = player_.yawDegrees;
+  place.pitchDegrees = player_.pitchDegrees;
+  const InventoryItem* selected = items_.player.Selected();
+  place.selectedItem = selected && selected->item ? selected->item->name : std::string();
+}
+
+bool VoxelWorld::RestorePlace(const std::optional<PlayerPlace>& place) {
+  if (!place) return false;
+  player_.Teleport(place->position);
+  player_.Look(place->yawDegrees, place->pitchDegrees);
+  camera_.position = player_.Eye();
+  camera_.yawDegrees = player_.yawDegrees;
+  camera_.pitchDegrees = player_.pitchDegrees;
+  if (place->selectedItem.empty()) return true;
+  const std::vector<InventoryItem>& list = items_.player.Items();
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (!list[i].item || list[i].item->name != place->selectedItem) continue;
+    // At start the in-world UI is not there yet; it reads the selection when it fills its bar.
+    if (ready_) {
+      SelectItem(static_cast<int>(i));
+    } else {
+      items_.player.selectedItemIndex = static_cast<int>(i);
+    }
+    break;
+  }
+  return true;
+}
+
+void VoxelWorld::StartNew(uint64_t newSeed) {
+  world().Reset(newSeed);
+  startPlace_.reset();
+  AfterLoad();
+  player_.Teleport(SpawnPoint());
 }
 
 void VoxelWorld::AfterLoad() {

@@ -93,6 +93,10 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   std::weak_ptr<char> Life() const override { return Watch(); }
   double StartupSeconds() const { return startupSeconds_; }  // game time of the wait
 
+  // Changes how far chunks are built and drawn around the player, from the next frame on
+  // (cut to 0..32); the chunks beyond it are let go as the player moves.
+  void SetViewDistance(int chunks);
+
   // --- Data
   World& world() { return *session_->world; }
   const World& world() const override { return *session_->world; }
@@ -183,6 +187,9 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   // Replaces the world with the save; the save-load hook runs first. A refused save leaves the
   // world as it was.
   SaveResult LoadWorld(std::string_view name) { return Load(name, false); }
+  // Starts over with a fresh world from `seed`, the player at its spawn point; nothing is
+  // saved until the next Save.
+  void StartNew(uint64_t seed);
 
  protected:
   void OnCreate() override;
@@ -226,6 +233,9 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   bool StartAreaMeshed() const;
   void EndStartupWait();
   void PutPlayerOnGround();
+  void ReadPlace(PlayerPlace& place) const;
+  // Puts the player where the save left it; false when the save holds no place.
+  bool RestorePlace(const std::optional<PlayerPlace>& place);
   void OnDamaged(VoxelPos pos, const HitResult& hit, const AreaDamageOptions& options);
   void OnBeforeRemoval(const RemovedVoxel& removed);
   void OnLoosened(const RemovedVoxel& removed);
@@ -266,7 +276,8 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   bool quietSounds_ = false;                 // area damage without sound
   bool initialisedRaised_ = false;
   bool ready_ = false;
-  bool settlePlayer_ = false;  // put the player on the ground once its column exists
+  bool settlePlayer_ = false;              // put the player on the ground once its column exists
+  std::optional<PlayerPlace> startPlace_;  // from the save loaded at start, if it had one
   double startTime_ = 0;
   double startupSeconds_ = 0;
   double maxStreamMs_ = 0;

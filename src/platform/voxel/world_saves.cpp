@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <tuple>
@@ -31,6 +33,8 @@ class Out {
   void U32(uint32_t v) { Raw(&v, 4); }
   void U64(uint64_t v) { Raw(&v, 8); }
   void I32(int32_t v) { Raw(&v, 4); }
+  void F32(float v) { Raw(&v, 4); }
+  void F64(double v) { Raw(&v, 8); }
   void Raw(const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
     bytes.insert(bytes.end(), b, b + n);
@@ -49,6 +53,8 @@ class In {
   uint32_t U32() { return Get<uint32_t>(); }
   uint64_t U64() { return Get<uint64_t>(); }
   int32_t I32() { return Get<int32_t>(); }
+  float F32() { return Get<float>(); }
+  double F64() { return Get<double>(); }
   const uint8_t* Take(size_t n) {
     if (!ok_ || static_cast<size_t>(end_ - p_) < n) {
       ok_ = false;
@@ -78,9 +84,45 @@ SaveResult Refuse(std::string message) {
   return {false, std::move(message)};
 }
 
-std::vector<uint8_t> EncodePayload(const World& world) {
+constexpr uint8_t kHasPlace = 1;
+
+void EncodePlace(Out& out, const PlayerPlace* place) {
+  out.U8(place ? kHasPlace : 0);
+  if (!place) return;
+  out.F64(place->position.x);
+  out.F64(place->position.y);
+  out.F64(place->position.z);
+  out.F32(place->yawDegrees);
+  out.F32(place->pitchDegrees);
+  const size_t n = std::min<size_t>(place->selectedItem.size(), 255);
+  out.U8(static_cast<uint8_t>(n));
+  out.Raw(place->selectedItem.data(), n);
+}
+
+// False when the bytes cannot be a place the player could stand at.
+bool DecodePlace(In& in, std::optional<PlayerPlace>& out) {
+  const uint8_t flags = in.U8();
+  if (!in.ok() || flags > kHasPlace) return false;
+  if (!(flags & kHasPlace)) return true;
+  PlayerPlace p;
+  p.position = {in.F64(), in.F64(), in.F64()};
+  p.yawDegrees = in.F32();
+  p.pitchDegrees = in.F32();
+  const uint8_t len = in.U8();
+  const uint8_t* name = in.Take(len);
+  if (!in.ok() || !VoxelAtWorld(p.position) || !std::isfinite(p.yawDegrees) ||
+      !std::isfinite(p.pitchDegrees) || std::fabs(p.pitchDegrees) > 90) {
+    return false;
+  }
+  p.selectedItem.assign(reinterpret_cast<const char*>(name), len);
+  out = std::move(p);
+  return true;
+}
+
+std::vector<uint8_t> EncodePayload(const World& world, const PlayerPlace* place) {
   Out out;
   out.U64(world.seed());
+  EncodePlace(out, place);
   const VoxelCatalogue& cat = world.catalogue();
   out.U32(static_cast<uint32_t>(cat.Size()));
   for (const VoxelType& t : cat.Types()) {
@@ -145,8 +187,8 @@ uint64_t GetU64(const uint8_t* at) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeWorld(const World& world) {
-  const std::vector<uint8_t> raw = EncodePayload(world);
+std::vector<uint8_t> EncodeWorld(const World& world, const PlayerPlace* place) {
+  const std::vector<uint8_t> raw = EncodePayload(world, place);
   std::vector<uint8_t> file(kHeaderSize + ZSTD_compressBound(raw.size()));
   ZSTD_CCtx* cctx = ZSTD_createCCtx();
   ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, kZstdLevel);
@@ -179,9 +221,10 @@ SaveResult DecodeWorld(const uint8_t* data, size_t size, const VoxelCatalogue& c
   if (size < kHeaderSize) return Refuse("world save is truncated (incomplete header)");
   if (Crc32(data, 36) != GetU32(data + 36)) return Refuse("world save header is damaged");
   const uint32_t version = GetU32(data + 8);
-  if (version != kSaveFormatVersion) {
+  if (version < kOldestSaveFormatVersion || version > kSaveFormatVersion) {
     return Refuse("world save has format version " + std::to_string(version) +
-                  ", this build reads version " + std::to_string(kSaveFormatVersion));
+                  ", this build reads versions " + std::to_string(kOldestSaveFormatVersion) +
+                  " to " + std::to_string(kSaveFormatVersion));
   }
   const uint64_t rawSize = GetU64(data + 16), packed = GetU64(data + 24);
   if (rawSize > kMaxPayload || packed > kMaxPayload) {
@@ -206,6 +249,9 @@ SaveResult DecodeWorld(const uint8_t* data, size_t size, const VoxelCatalogue& c
   In in(raw.data(), raw.size());
   SavedWorld staged;
   staged.seed = in.U64();
+  if (version >= 2 && !DecodePlace(in, staged.place)) {
+    return Refuse("world save is damaged (the player's place)");
+  }
   const uint32_t paletteSize = in.U32();
   if (!in.ok() || paletteSize == 0 || paletteSize > 256) {
     return Refuse("world save is damaged (voxel type table)");
@@ -297,7 +343,51 @@ std::filesystem::path WorldSaves::PathOf(std::string_view name) const {
   return folder_ / (std::string(name) + kSaveExtension);
 }
 
-SaveResult WorldSaves::Save(const World& world, std::string_view name) {
+std::filesystem::path WorldSaves::PictureOf(std::string_view name) const {
+  return folder_ / (std::string(name) + ".png");
+}
+
+std::vector<SaveInfo> WorldSaves::List() const {
+  std::vector<SaveInfo> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+    const std::filesystem::path& p = entry.path();
+    const std::string name = p.stem().string();
+    if (p.extension() != kSaveExtension || !IsValidSaveName(name)) continue;
+    std::error_code e;
+    if (!entry.is_regular_file(e)) continue;
+    SaveInfo info;
+    info.name = name;
+    info.bytes = entry.file_size(e);
+    const auto written = entry.last_write_time(e);
+    if (!e) {
+      info.savedAt = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::file_clock::to_sys(written).time_since_epoch())
+                         .count();
+    }
+    if (std::filesystem::is_regular_file(PictureOf(name), e)) info.picture = PictureOf(name);
+    out.push_back(std::move(info));
+  }
+  std::sort(out.begin(), out.end(), [](const SaveInfo& a, const SaveInfo& b) {
+    return a.savedAt != b.savedAt ? a.savedAt > b.savedAt : a.name < b.name;
+  });
+  return out;
+}
+
+SaveResult WorldSaves::Delete(std::string_view name) {
+  if (!IsValidSaveName(name)) {
+    return Refuse("save name refused: use 1 to 64 letters, digits, '-' or '_'");
+  }
+  std::error_code ec;
+  if (!std::filesystem::remove(PathOf(name), ec)) {
+    return Refuse("no saved world " + PathOf(name).string() +
+                  (ec ? ": " + ec.message() : std::string()));
+  }
+  std::filesystem::remove(PictureOf(name), ec);
+  return {true, {}};
+}
+
+SaveResult WorldSaves::Save(const World& world, std::string_view name, const PlayerPlace* place) {
   if (!IsValidSaveName(name)) {
     return Refuse("save name refused: use 1 to 64 letters, digits, '-' or '_'");
   }
@@ -305,7 +395,7 @@ SaveResult WorldSaves::Save(const World& world, std::string_view name) {
   std::filesystem::create_directories(folder_, ec);
   if (ec)
     return Refuse("cannot create the worlds folder " + folder_.string() + ": " + ec.message());
-  const std::vector<uint8_t> bytes = EncodeWorld(world);
+  const std::vector<uint8_t> bytes = EncodeWorld(world, place);
   if (bytes.empty()) return Refuse("world save failed: the world could not be encoded");
   std::string error;
   if (!engine::WriteFileAtomically(PathOf(name), bytes.data(), bytes.size(), &error)) {
@@ -314,7 +404,8 @@ SaveResult WorldSaves::Save(const World& world, std::string_view name) {
   return {true, {}};
 }
 
-SaveResult WorldSaves::Load(World& world, std::string_view name) {
+SaveResult WorldSaves::Load(World& world, std::string_view name,
+                            std::optional<PlayerPlace>* place) {
   if (!IsValidSaveName(name)) {
     return Refuse("save name refused: use 1 to 64 letters, digits, '-' or '_'");
   }
@@ -333,6 +424,7 @@ SaveResult WorldSaves::Load(World& world, std::string_view name) {
   SavedWorld saved;
   SaveResult r = DecodeWorld(bytes.data(), bytes.size(), world.catalogue(), saved);
   if (!r) return {false, path.filename().string() + ": " + r.error};
+  if (place) *place = saved.place;
   ApplySavedWorld(world, std::move(saved));
   return r;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,25 +21,45 @@ struct SaveResult {
   explicit operator bool() const { return ok; }
 };
 
+// Where the player stood when the world was saved.
+struct PlayerPlace {
+  engine::Vec3d position;    // the middle of the feet, world coordinates
+  float yawDegrees = 0;      // as Player keeps them
+  float pitchDegrees = 0;    // -89..89
+  std::string selectedItem;  // the selected item's name; empty when none was selected
+};
+
 // A save decoded in full and checked against the catalogue, not yet part of any world.
 struct SavedWorld {
   uint64_t seed = 0;
+  std::optional<PlayerPlace> place;  // none in saves older than the player's place
   std::vector<std::unique_ptr<Chunk>> chunks;
 };
 
 // Layout: a 40-byte header ("QRMWORLD", version, flags, raw and compressed sizes, CRC-32 of
 // the compressed payload, CRC-32 of the header) and a zstd frame that carries its own
-// content checksum. The payload holds the seed, the names of the voxel types used, and each
-// modified chunk with its voxels (in planes, which compress far better) and tints.
-constexpr uint32_t kSaveFormatVersion = 1;
+// content checksum. The payload holds the seed, (from version 2) the player's place, the
+// names of the voxel types used, and each modified chunk with its voxels (in planes, which
+// compress far better) and tints. Version 1 saves still load; the player then starts at the
+// spawn point.
+constexpr uint32_t kSaveFormatVersion = 2;
+constexpr uint32_t kOldestSaveFormatVersion = 1;
 constexpr const char* kSaveExtension = ".qworld";
 
-std::vector<uint8_t> EncodeWorld(const World& world);
+std::vector<uint8_t> EncodeWorld(const World& world, const PlayerPlace* place = nullptr);
 // All or nothing: on any fault `out` is left empty and the error names it.
 SaveResult DecodeWorld(const uint8_t* data, size_t size, const VoxelCatalogue& catalogue,
                        SavedWorld& out);
 // Replaces the world's chunks with the saved ones; the rest regenerates from the seed.
 void ApplySavedWorld(World& world, SavedWorld&& saved);
+
+// One saved world as the worlds list shows it.
+struct SaveInfo {
+  std::string name;
+  int64_t savedAt = 0;            // the file's last write, seconds since 1970 (UTC)
+  uint64_t bytes = 0;             // the save's size on disk
+  std::filesystem::path picture;  // the picture taken at the save; empty when there is none
+};
 
 class WorldSaves {
  public:
@@ -48,9 +69,17 @@ class WorldSaves {
   std::filesystem::path PathOf(std::string_view name) const;  // no check of the name
 
   // A bad name is refused before the file system sees it. A failed write keeps the old save.
-  SaveResult Save(const World& world, std::string_view name);
+  SaveResult Save(const World& world, std::string_view name, const PlayerPlace* place = nullptr);
   // A missing, damaged, truncated or foreign file is refused and the world is left as it was.
-  SaveResult Load(World& world, std::string_view name);
+  // `place`, when given, receives the saved player's place (none for an older save).
+  SaveResult Load(World& world, std::string_view name, std::optional<PlayerPlace>* place = nullptr);
+
+  // The saves in the folder with valid names, the latest first (then by name).
+  std::vector<SaveInfo> List() const;
+  // Removes the save and its picture; refused for a bad name or a missing save.
+  SaveResult Delete(std::string_view name);
+  // Where the picture of a save goes: beside it, as a PNG.
+  std::filesystem::path PictureOf(std::string_view name) const;
 
   std::function<void(std::string_view name)> loadStarting;  // before anything is read
 

@@ -10,8 +10,14 @@ SaveResult WorldSession::Save(std::string_view name) {
   }
   if (saves.folder().empty())
     return SaveResult{false, "world save failed: no worlds folder is set"};
-  SaveResult r = saves.Save(*world, name);
-  if (r) saveFileName = std::string(name);
+  if (readPlace) readPlace(place);
+  SaveResult r = saves.Save(*world, name, &place);
+  if (!r) return r;
+  saveFileName = std::string(name);
+  // An old picture would show another moment of the world than the save holds.
+  std::error_code ec;
+  if (!WorldSettings::takePicture || !WorldSettings::takePicture(saves.PictureOf(name)))
+    std::filesystem::remove(saves.PictureOf(name), ec);
   return r;
 }
 

@@ -2,6 +2,8 @@
 // in-world UI can still save while the world scene ends, whichever component goes first.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +17,11 @@ namespace voxel {
 // Settings of the process that the program sets before a world scene loads.
 struct WorldSettings {
   static inline std::string savesFolder;  // the profile's worlds folder; empty refuses saves
+  static inline int viewDistance = 0;     // chunks, the player's choice; 0 keeps the world's
+  static inline float fieldOfView = 0;    // vertical degrees, the player's choice; 0 keeps 60
+  // Takes the picture of a world just saved and writes it as a PNG to the path; false when
+  // there is nothing to take it with (no renderer). Set by the program; may be empty.
+  static inline std::function<bool(const std::filesystem::path&)> takePicture;
 };
 
 struct WorldSession {
@@ -25,7 +32,12 @@ struct WorldSession {
   std::string saveFileName;  // the save of the last Save or Load
   bool firstLoad = false;    // the last load was the one at world start
   bool saveLoaded = false;   // the last load succeeded
+  PlayerPlace place;         // the player's place as of the last save
+  // Fills in where the player is now; set by the running world, empty once it has gone (the
+  // place then stays as the world last left it).
+  std::function<void(PlayerPlace&)> readPlace;
 
+  // Saves the world with the player's place (and its picture, where one can be taken).
   // Refuses bad names before the file system sees them, and a missing worlds folder.
   SaveResult Save(std::string_view name);
 };

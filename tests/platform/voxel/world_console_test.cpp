@@ -117,6 +117,56 @@ TEST_F(WorldConsoleTest, AWorldStartsFromItsSaveAndADamagedSaveGivesAFreshWorld)
       << Ui().Status();
 }
 
+TEST_F(WorldConsoleTest, ASaveKeepsThePlayersPlaceAndALoadOrARestartPutsThePlayerBack) {
+  StartReady();
+  Plank(20, 20);
+  Stand(20.5, 20.5, 135, -20);                         // on ground level, next to nothing
+  W().player().Teleport({20.5, kGround + 1.0, 20.5});  // on top of the plank
+  ASSERT_TRUE(W().SelectItem(IndexOfItem("plank")));
+  Frames(1);
+  ASSERT_EQ(Ui().ExecuteConsoleCommand("Save castle"), "World saved as castle");
+  Stand(3.5, 3.5, 10, 5);
+  ASSERT_TRUE(W().SelectItem(IndexOfItem("stone")));
+  ASSERT_EQ(Ui().ExecuteConsoleCommand("Load castle"), "World castle loaded");
+  auto expectPlace = [&] {
+    EXPECT_DOUBLE_EQ(W().player().position.x, 20.5);
+    EXPECT_DOUBLE_EQ(W().player().position.y, kGround + 1.0) << "still on the plank";
+    EXPECT_DOUBLE_EQ(W().player().position.z, 20.5);
+    EXPECT_FLOAT_EQ(W().player().yawDegrees, 135);
+    EXPECT_FLOAT_EQ(W().player().pitchDegrees, -20);
+    EXPECT_EQ(W().playerItems().selectedItemIndex, IndexOfItem("plank"));
+  };
+  expectPlace();
+  Frames(30);
+  expectPlace();
+
+  // The world scene's own save as it ends keeps where the player is, even once the world
+  // object has gone first.
+  Ui().ExecuteConsoleCommand("Save sampleWorld");
+  Frames(1);
+  rt().Destroy(Find("World"));
+  Frames(1);
+  Ui().ExecuteConsoleCommand("Save sampleWorld");
+  MakeRuntime();  // a new run of the game
+  StartReady();
+  expectPlace();
+}
+
+TEST_F(WorldConsoleTest, AWorldFromASaveWithoutAPlaceStartsAtTheSpawnPoint) {
+  StartReady();
+  Stand(3.5, 3.5, 0, 0);
+  ASSERT_EQ(Ui().ExecuteConsoleCommand("Save plain"), "World saved as plain");
+  Stand(20.5, 20.5, 90, 0);
+  // What an older build saved: the same world, no place.
+  World& world = W().world();
+  WorldSaves(savesDir_).Save(world, "plain");
+  ASSERT_EQ(Ui().ExecuteConsoleCommand("Load plain"), "World plain loaded");
+  UntilReady();
+  Frames(5);
+  EXPECT_NEAR(W().player().position.x, 8.5, 1e-9) << "the spawn point";
+  EXPECT_NEAR(W().player().position.z, 8.5, 1e-9);
+}
+
 TEST_F(WorldConsoleTest, TheConsoleStillSavesWhenTheWorldObjectWentFirst) {
   StartReady();
   Plank(7, 7);

@@ -3,8 +3,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <zstd.h>
+
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <limits>
 
 #include "platform/voxel/crc32.h"
 #include "platform/voxel/save_name.h"
@@ -96,6 +101,70 @@ TEST_F(SaveFixture, ModifiedChunksRoundTripExactly) {
   EXPECT_EQ(modified, 4u);
   EXPECT_EQ(loaded->chunks().Size(), modified);
   EXPECT_EQ(EncodeWorld(*loaded), EncodeWorld(*original));  // saving again gives the same file
+}
+
+// A version 1 file of the world, as builds before the player's place wrote it: the same
+// payload without the place's flag byte after the seed.
+std::vector<uint8_t> AsVersion1(const std::vector<uint8_t>& v2) {
+  uint64_t rawSize = 0, packed = 0;
+  std::memcpy(&rawSize, v2.data() + 16, 8);
+  std::memcpy(&packed, v2.data() + 24, 8);
+  std::vector<uint8_t> raw(rawSize);
+  EXPECT_EQ(ZSTD_decompress(raw.data(), raw.size(), v2.data() + 40, packed), rawSize);
+  EXPECT_EQ(raw[8], 0) << "the world was saved without a place";
+  raw.erase(raw.begin() + 8);
+  std::vector<uint8_t> file(40 + ZSTD_compressBound(raw.size()));
+  const size_t n = ZSTD_compress(file.data() + 40, file.size() - 40, raw.data(), raw.size(), 3);
+  file.resize(40 + n);
+  std::memcpy(file.data(), v2.data(), 16);
+  const uint32_t version = 1, crc = Crc32(file.data() + 40, n);
+  const uint64_t size = raw.size(), packedSize = n;
+  std::memcpy(file.data() + 8, &version, 4);
+  std::memcpy(file.data() + 16, &size, 8);
+  std::memcpy(file.data() + 24, &packedSize, 8);
+  std::memcpy(file.data() + 32, &crc, 4);
+  const uint32_t headerCrc = Crc32(file.data(), 36);
+  std::memcpy(file.data() + 36, &headerCrc, 4);
+  return file;
+}
+
+TEST_F(SaveFixture, ThePlayersPlaceRoundTripsAndAVersion1SaveLoadsWithoutOne) {
+  WorldSaves saves(folder);
+  const PlayerPlace place{{12.25, 40.5, -1e9}, 271.5f, -33.25f, "plank"};
+  ASSERT_TRUE(saves.Save(*EditedWorld(), "placed", &place));
+  auto loaded = test::FlatWorld();
+  std::optional<PlayerPlace> got;
+  ASSERT_TRUE(saves.Load(*loaded, "placed", &got));
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->position, place.position);
+  EXPECT_EQ(got->yawDegrees, place.yawDegrees);
+  EXPECT_EQ(got->pitchDegrees, place.pitchDegrees);
+  EXPECT_EQ(got->selectedItem, "plank");
+
+  ASSERT_TRUE(saves.Save(*EditedWorld(), "plain"));
+  WriteFile(saves.PathOf("old"), AsVersion1(ReadFile(saves.PathOf("plain"))));
+  auto old = test::FlatWorld();
+  got = place;
+  const SaveResult r = saves.Load(*old, "old", &got);
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_FALSE(got.has_value()) << "a version 1 save knows no place";
+  EXPECT_EQ(old->seed(), 42u);
+  EXPECT_EQ(EncodeWorld(*old), EncodeWorld(*EditedWorld()));
+}
+
+TEST_F(SaveFixture, APlaceNoPlayerCouldHaveIsRefused) {
+  WorldSaves saves(folder);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const PlayerPlace& bad :
+       {PlayerPlace{{0, 1e300, 0}, 0, 0, ""}, PlayerPlace{{0, 8, 0}, nan, 0, ""},
+        PlayerPlace{{0, 8, 0}, 0, 120, ""}}) {
+    ASSERT_TRUE(saves.Save(*EditedWorld(), "bad", &bad));
+    auto w = Bystander();
+    const SaveResult r = saves.Load(*w, "bad");
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.error.find("the player's place"), std::string::npos) << r.error;
+    ExpectBystanderIntact(*w);
+  }
 }
 
 TEST_F(SaveFixture, DamagedTruncatedAndForeignFilesAreRefusedAndNothingIsLoaded) {
@@ -223,6 +292,41 @@ TEST_F(SaveFixture, FailedWriteKeepsThePreviousSave) {
   auto w = test::FlatWorld();
   ASSERT_TRUE(saves.Load(*w, "w"));
   EXPECT_EQ(w->VoxelAt({0, 0, 0}).type, Type("block"));
+}
+
+}  // namespace
+}  // namespace voxel
+
+namespace voxel {
+namespace {
+
+TEST_F(SaveFixture, TheListShowsEachSaveWithItsSizeAndPictureAndDeleteRemovesBoth) {
+  WorldSaves saves(folder);
+  EXPECT_TRUE(saves.List().empty()) << "no folder yet";
+  ASSERT_TRUE(saves.Save(*EditedWorld(), "older"));
+  ASSERT_TRUE(saves.Save(*test::FlatWorld(), "castle"));
+  std::filesystem::last_write_time(
+      saves.PathOf("older"),
+      std::filesystem::last_write_time(saves.PathOf("castle")) - std::chrono::hours(1));
+  WriteFile(saves.PictureOf("castle"), {1, 2, 3});
+  WriteFile(folder / "notes.txt", {1});
+  WriteFile(folder / "bad name.qworld", {1});
+  const std::vector<SaveInfo> list = saves.List();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].name, "castle");
+  EXPECT_EQ(list[1].name, "older");
+  EXPECT_EQ(list[0].bytes, std::filesystem::file_size(saves.PathOf("castle")));
+  EXPECT_EQ(list[0].picture, saves.PictureOf("castle"));
+  EXPECT_TRUE(list[1].picture.empty());
+  EXPECT_NEAR(double(list[0].savedAt), double(std::time(nullptr)), 120);
+  EXPECT_EQ(list[0].savedAt - list[1].savedAt, 3600);
+
+  EXPECT_TRUE(saves.Delete("castle"));
+  EXPECT_FALSE(std::filesystem::exists(saves.PathOf("castle")));
+  EXPECT_FALSE(std::filesystem::exists(saves.PictureOf("castle")));
+  EXPECT_FALSE(saves.Delete("castle"));
+  EXPECT_FALSE(saves.Delete("../older"));
+  EXPECT_TRUE(std::filesystem::exists(saves.PathOf("older")));
 }
 
 }  // namespace

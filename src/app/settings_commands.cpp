@@ -1,0 +1,45 @@
+#include "app/settings_commands.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/script_runner.h"
+#include "frame/settings_record.h"
+#include "platform/engine/runtime.h"
+#include "platform/voxel/world_session.h"
+
+namespace {
+
+std::string Setting(std::string_view args, ScriptContext& ctx) {
+  args = Trim(args);
+  const std::string_view name = args.substr(0, args.find_first_of(" \t"));
+  const std::string_view value = Trim(args.substr(name.size()));
+  if (name.empty() || value.empty()) return "setting takes KEY VALUE (dump settings lists them)";
+  return SettingsRecord::Set(ctx.runtime.Prefs(), name, value);
+}
+
+nlohmann::ordered_json Worlds() {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const voxel::SaveInfo& s : voxel::WorldSaves(voxel::WorldSettings::savesFolder).List()) {
+    list.push_back({{"name", s.name},
+                    {"savedAt", s.savedAt},
+                    {"bytes", s.bytes},
+                    {"picture", !s.picture.empty()}});
+  }
+  return list;
+}
+
+}  // namespace
+
+void AddSettingsCommands(ScriptRunner& runner) {
+  runner.Add("setting KEY VALUE", Setting);
+  runner.Add("dump settings", [](std::string_view args, ScriptContext& ctx) -> std::string {
+    if (!Trim(args).empty()) return "dump settings takes no arguments";
+    ctx.out << SettingsRecord::ToJson().dump() << std::endl;
+    return {};
+  });
+  runner.Add("dump worlds", [](std::string_view args, ScriptContext& ctx) -> std::string {
+    if (!Trim(args).empty()) return "dump worlds takes no arguments";
+    ctx.out << Worlds().dump() << std::endl;
+    return {};
+  });
+}

@@ -1,0 +1,143 @@
+#include "world/worlds_popup.h"
+
+#include <ctime>
+#include <random>
+
+#include "economy/pooled_rows.h"
+#include "platform/engine/runtime.h"
+#include "platform/voxel/default_world_ui.h"
+#include "platform/voxel/save_name.h"
+#include "platform/voxel/voxel_world.h"
+
+namespace {
+
+voxel::WorldSaves Saves() {
+  return voxel::WorldSaves(voxel::WorldSettings::savesFolder);
+}
+
+// The console's own command, so the popup and the console save and load alike.
+std::string Console(const std::string& line) {
+  voxel::DefaultWorldUi* ui = voxel::DefaultWorldUi::Current();
+  return ui ? ui->ExecuteConsoleCommand(line) : "There is no world to save or load.";
+}
+
+std::string SizeText(uint64_t bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + " B";
+  if (bytes < 1024 * 1024) return std::to_string((bytes + 512) / 1024) + " KB";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f MB", double(bytes) / (1024.0 * 1024.0));
+  return buf;
+}
+
+std::string TimeText(int64_t savedAt) {
+  const std::time_t t = static_cast<std::time_t>(savedAt);
+  std::tm local{};
+  if (!localtime_r(&t, &local)) return "saved at an unknown time";
+  char buf[48];
+  std::strftime(buf, sizeof buf, "saved %Y-%m-%d %H:%M", &local);
+  return buf;
+}
+
+}  // namespace
+
+void WorldsPopup::Init() {
+  BasePopup::Init();
+  ShowStatus("");
+  ShowSeed();
+  LoadUI();
+}
+
+void WorldsPopup::LoadUI() {
+  PooledRows rows(Content.Get(), item, "the worlds popup");
+  rows.HideAll();
+  const std::vector<voxel::SaveInfo> saves = Saves().List();
+  for (size_t i = 0; i < saves.size(); ++i) {
+    if (WorldRow* row = rows.Show<WorldRow>(i))
+      row->LoadUI(saves[i].name, saves[i].savedAt, saves[i].bytes, !saves[i].picture.empty());
+  }
+  if (engine::Object* empty = objEmpty.Get()) empty->SetActive(saves.empty());
+}
+
+void WorldsPopup::ShowSeed() {
+  if (engine::TextLabel* l = txtSeed.Get()) l->text = "Seed " + std::to_string(seed);
+}
+
+void WorldsPopup::ShowStatus(const std::string& text) {
+  if (engine::TextLabel* l = txtStatus.Get()) l->text = text;
+}
+
+std::string WorldsPopup::FreeName() const {
+  const voxel::WorldSaves saves = Saves();
+  std::error_code ec;
+  for (int n = 1;; ++n) {
+    std::string name = "world-" + std::to_string(n);
+    if (!std::filesystem::exists(saves.PathOf(name), ec)) return name;
+  }
+}
+
+void WorldsPopup::OnSaveAsNew() {
+  ShowStatus(Console("Save " + FreeName()));
+  LoadUI();
+}
+
+void WorldsPopup::OnNewSeed() {
+  seed = static_cast<uint32_t>(Rt().GetRandom().Range(1, 1 << 30));
+  ShowSeed();
+}
+
+void WorldsPopup::OnSeedUp() {
+  ++seed;
+  ShowSeed();
+}
+
+void WorldsPopup::OnSeedDown() {
+  seed = seed > 1 ? seed - 1 : 1;
+  ShowSeed();
+}
+
+void WorldsPopup::OnNewWorld() {
+  voxel::VoxelWorld* world = voxel::VoxelWorld::Current();
+  if (!world) {
+    ShowStatus("There is no world to start over.");
+    return;
+  }
+  world->StartNew(seed);
+  const std::string name = FreeName();
+  ShowStatus("New world from seed " + std::to_string(seed) + ". " + Console("Save " + name));
+  LoadUI();
+}
+
+void WorldRow::LoadUI(const std::string& name, int64_t savedAt, uint64_t bytes, bool picture) {
+  world = name;
+  if (engine::TextLabel* l = txtName.Get()) l->text = name;
+  if (engine::TextLabel* l = txtInfo.Get()) l->text = TimeText(savedAt) + "  " + SizeText(bytes);
+  // The UI draws atlas sprites only: a save with a picture shows the world's mark, one
+  // without shows it greyed.
+  if (engine::ImageView* img = imgPicture.Get())
+    img->color = picture ? engine::Color{1, 1, 1, 1} : engine::Color{1, 1, 1, 0.35f};
+  if (engine::Object* o = objActions.Get()) o->SetActive(true);
+  if (engine::Object* o = objConfirm.Get()) o->SetActive(false);
+}
+
+void WorldRow::OnLoad() {
+  const std::string reply = Console("Load " + world);
+  if (WorldsPopup* popup = WorldsPopup::Instance.Get()) popup->ShowStatus(reply);
+}
+
+void WorldRow::OnDelete() {
+  if (engine::Object* o = objActions.Get()) o->SetActive(false);
+  if (engine::Object* o = objConfirm.Get()) o->SetActive(true);
+}
+
+void WorldRow::OnCancelDelete() {
+  if (engine::Object* o = objActions.Get()) o->SetActive(true);
+  if (engine::Object* o = objConfirm.Get()) o->SetActive(false);
+}
+
+void WorldRow::OnConfirmDelete() {
+  const voxel::SaveResult r = Saves().Delete(world);
+  WorldsPopup* popup = WorldsPopup::Instance.Get();
+  if (!popup) return;
+  popup->ShowStatus(r ? "Deleted " + world : "Not deleted: " + r.error);
+  popup->LoadUI();
+}

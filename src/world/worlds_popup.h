@@ -1,0 +1,60 @@
+// The worlds popup: the profile's saved worlds, the latest first, each with its name, last
+// save time, size and picture, to load or delete (asking first); the world in play saved
+// under a new name; a new world from a seed. Loading and saving go through the in-world
+// console's own Save and Load, so both share one path.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "frame/popup.h"
+#include "platform/engine/component.h"
+#include "platform/engine/field_codec.h"
+#include "platform/engine/tracked.h"
+#include "platform/engine/ui/image_view.h"
+#include "platform/engine/ui/text_label.h"
+
+class WorldsPopup : public Popup<WorldsPopup> {
+ public:
+  static constexpr const char* kResourceName = "WorldsPopup";
+
+  engine::TemplateRef item;                  // the row template, carrying a WorldRow
+  engine::Ref<engine::Object> Content;       // the container of the rows
+  engine::Ref<engine::TextLabel> txtSeed;    // the seed of the next new world
+  engine::Ref<engine::TextLabel> txtStatus;  // what the last action did
+  engine::Ref<engine::Object> objEmpty;      // shown when there is no save
+
+  void Init() override;
+  // Lists the saves, rows pooled by position.
+  void LoadUI();
+  void OnSaveAsNew();  // saves the world in play as the first free "world-N"
+  void OnNewSeed();    // picks another seed for the next new world
+  void OnNewWorld();   // starts a new world from the seed and saves it as "world-N"
+  void OnSeedUp();     // the seed one higher, or lower: a seed of the player's choosing
+  void OnSeedDown();
+  // The reply of a save, load or delete, shown in the popup.
+  void ShowStatus(const std::string& text);
+
+  uint32_t seed = 1;
+
+ private:
+  std::string FreeName() const;
+  void ShowSeed();
+};
+
+// One saved world in the worlds popup.
+class WorldRow : public engine::Component {
+ public:
+  engine::Ref<engine::TextLabel> txtName;
+  engine::Ref<engine::TextLabel> txtInfo;     // last save time and size
+  engine::Ref<engine::ImageView> imgPicture;  // the save's picture, or the placeholder
+  engine::Ref<engine::Object> objActions;     // Load and Delete
+  engine::Ref<engine::Object> objConfirm;     // "Delete?" with Yes and No
+  std::string world;                          // the save's name
+
+  void LoadUI(const std::string& name, int64_t savedAt, uint64_t bytes, bool picture);
+  void OnLoad();
+  void OnDelete();         // asks first
+  void OnConfirmDelete();  // deletes
+  void OnCancelDelete();
+};

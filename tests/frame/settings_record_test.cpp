@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "frame/settings_record.h"
+#include "platform/engine/log.h"
+#include "platform/engine/preference_store.h"
+#include "platform/voxel/voxel_world.h"
+
+namespace {
+
+using engine::PlayerSettings;
+
+class SettingsRecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    prefs = engine::PreferenceStore::Open(":memory:", nullptr);
+    ASSERT_TRUE(prefs);
+    PlayerSettings::Current() = PlayerSettings::Defaults();
+    engine::Log::Clear();
+  }
+  void TearDown() override {
+    PlayerSettings::Current() = PlayerSettings::Defaults();
+    voxel::WorldSettings::viewDistance = 0;
+    voxel::WorldSettings::fieldOfView = 0;
+  }
+  const PlayerSettings& S() { return PlayerSettings::Current(); }
+  std::unique_ptr<engine::PreferenceStore> prefs;
+};
+
+TEST_F(SettingsRecordTest, ChangesAreStoredAndComeBackInTheNextRun) {
+  EXPECT_EQ(SettingsRecord::Set(prefs.get(), "viewDistance", "10"), "");
+  EXPECT_EQ(SettingsRecord::Set(prefs.get(), "masterVolume", "0.4"), "");
+  EXPECT_EQ(SettingsRecord::Set(prefs.get(), "invertY", "on"), "");
+  EXPECT_EQ(voxel::WorldSettings::viewDistance, 10) << "applied at once";
+  PlayerSettings::Current() = PlayerSettings::Defaults();  // a new run
+  SettingsRecord::Load(*prefs);
+  EXPECT_EQ(S().viewDistance, 10);
+  EXPECT_FLOAT_EQ(S().masterVolume, 0.4f);
+  EXPECT_TRUE(S().invertY);
+  EXPECT_FALSE(engine::Log::Contains("setting"));
+  SettingsRecord::ResetToDefaults(prefs.get());
+  SettingsRecord::Load(*prefs);
+  EXPECT_EQ(S().viewDistance, PlayerSettings::Defaults().viewDistance);
+  EXPECT_FALSE(S().invertY);
+}
+
+TEST_F(SettingsRecordTest, ADamagedOrOutOfRangeMemberFallsBackAloneWithAWarning) {
+  prefs->SetString(SettingsRecord::KEY_SETTINGS,
+                   R"({"masterVolume":7,"effectsVolume":0.5,"viewDistance":5,"mute":"yes",)"
+                   R"("fieldOfView":75,"key.jump":"F1","key.left":"Q","key.right":"Q"})");
+  SettingsRecord::Load(*prefs);
+  const PlayerSettings d = PlayerSettings::Defaults();
+  EXPECT_FLOAT_EQ(S().masterVolume, d.masterVolume);
+  EXPECT_EQ(S().viewDistance, d.viewDistance) << "5 is not one of the choices";
+  EXPECT_EQ(S().mute, d.mute);
+  EXPECT_EQ(S().Key(engine::KeyAction::Jump), d.Key(engine::KeyAction::Jump));
+  EXPECT_FLOAT_EQ(S().effectsVolume, 0.5f) << "good members are kept";
+  EXPECT_FLOAT_EQ(S().fieldOfView, 75);
+  EXPECT_EQ(S().Key(engine::KeyAction::Left), "Q");
+  EXPECT_EQ(S().Key(engine::KeyAction::Right), d.Key(engine::KeyAction::Right))
+      << "two actions never share a key";
+  for (const char* name : {"masterVolume", "viewDistance", "mute", "key.jump", "key.right"})
+    EXPECT_TRUE(engine::Log::Contains(name)) << name;
+  // The fixed record was written back, so the warnings do not repeat.
+  engine::Log::Clear();
+  SettingsRecord::Load(*prefs);
+  EXPECT_FALSE(engine::Log::Contains("falls back"));
+  EXPECT_FLOAT_EQ(S().effectsVolume, 0.5f);
+}
+
+TEST_F(SettingsRecordTest, ARecordThatIsNotJsonIsSetAsideAndTheDefaultsStart) {
+  prefs->SetString(SettingsRecord::KEY_SETTINGS, "{\"masterVolume\":0.2");
+  SettingsRecord::Load(*prefs);
+  EXPECT_FLOAT_EQ(S().masterVolume, 1);
+  EXPECT_EQ(prefs->GetString("settings.corrupt"), "{\"masterVolume\":0.2");
+  EXPECT_TRUE(engine::Log::Contains("settings"));
+}
+
+TEST_F(SettingsRecordTest, SetRefusesWhatASettingCannotHoldAndSwapsAKeyInUse) {
+  struct Case {
+    const char* name;
+    const char* value;
+    const char* error;
+  } cases[] = {
+      {"viewDistance", "7", "takes one of 2, 3, 4, 6, 8, 10, 12"},
+      {"masterVolume", "1.5", "from 0 to 1"},
+      {"masterVolume", "loud", "from 0 to 1"},
+      {"fieldOfView", "nan", "from 50 to 100"},
+      {"mute", "maybe", "on or off"},
+      {"key.jump", "Escape", "A to Z, Space or Shift"},
+      {"volume", "1", "unknown setting"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = SettingsRecord::Set(prefs.get(), c.name, c.value);
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.name << " " << c.value << ": " << error;
+  }
+  EXPECT_EQ(SettingsRecord::ToJson(), [] {
+    PlayerSettings::Current() = PlayerSettings::Defaults();
+    return SettingsRecord::ToJson();
+  }()) << "nothing refused was kept";
+  EXPECT_FALSE(prefs->HasKey(SettingsRecord::KEY_SETTINGS));
+
+  ASSERT_EQ(SettingsRecord::Set(prefs.get(), "key.forward", "E"), "");
+  EXPECT_EQ(S().Key(engine::KeyAction::Forward), "E");
+  EXPECT_EQ(S().Key(engine::KeyAction::Inventory), "W") << "the two swapped";
+}
+
+TEST_F(SettingsRecordTest, StepsStayOnTheGridAndWithinTheRange) {
+  const SettingsRecord::Entry& volume = *SettingsRecord::Find("masterVolume");
+  for (int i = 0; i < 3; ++i)
+    SettingsRecord::Step(prefs.get(), volume, -1);
+  EXPECT_EQ(SettingsRecord::ToJson()["masterVolume"], 0.7);
+  EXPECT_EQ(SettingsRecord::Text(volume), "70%");
+  for (int i = 0; i < 20; ++i)
+    SettingsRecord::Step(prefs.get(), volume, +1);
+  EXPECT_FLOAT_EQ(S().masterVolume, 1);
+  const SettingsRecord::Entry& view = *SettingsRecord::Find("viewDistance");
+  SettingsRecord::Step(prefs.get(), view, +1);
+  EXPECT_EQ(S().viewDistance, 8);
+  for (int i = 0; i < 10; ++i)
+    SettingsRecord::Step(prefs.get(), view, -1);
+  EXPECT_EQ(S().viewDistance, 2);
+  SettingsRecord::Step(prefs.get(), *SettingsRecord::Find("mute"), +1);
+  EXPECT_TRUE(S().mute);
+}
+
+}  // namespace
