@@ -1,4 +1,5 @@
-// Meshing one chunk: generated terrain, and the worst case of a checkerboard.
+// Meshing: the three 64^3 region data sets, chunks of generated terrain, and one chunk of the
+// worst case, a checkerboard.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 
 #include "platform/voxel/chunk_mesher.h"
 #include "platform/voxel/chunk_streamer.h"
-#include "voxel_bench_world.h"
+#include "voxel_mesh_regions.h"
 
 namespace voxel::bench {
 namespace {
@@ -39,7 +40,7 @@ void MeshTerrain(benchmark::State& state, bool surfaceOnly) {
     const auto t0 = std::chrono::steady_clock::now();
     mesher.Build(InputFor(*world, c, palette), mesh);
     const auto t1 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(mesh.vertices.data());
+    benchmark::DoNotOptimize(mesh.quads.data());
     quads += mesh.QuadCount();
     samples.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
   }
@@ -60,6 +61,48 @@ void BM_MeshGeneratedMixedChunk(benchmark::State& state) {
 BENCHMARK(BM_MeshGeneratedChunk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MeshGeneratedMixedChunk)->Unit(benchmark::kMicrosecond);
 
+// Meshes the region's 64 chunks; one iteration is the whole region.
+void MeshRegion(benchmark::State& state, std::unique_ptr<Region> (*make)()) {
+  const std::unique_ptr<Region> region = make();
+  ChunkMesher mesher;
+  std::vector<ChunkMesh> meshes(region->inputs.size());
+  for (auto _ : state) {
+    for (size_t i = 0; i < meshes.size(); ++i)
+      mesher.Build(region->inputs[i], meshes[i]);
+    benchmark::ClobberMemory();
+  }
+  size_t quads = 0, bytes = 0;
+  for (const ChunkMesh& m : meshes) {
+    quads += m.QuadCount();
+    bytes += m.UploadBytes();
+  }
+  state.counters["quads"] = double(quads);
+  state.counters["gpu_bytes_per_quad"] = quads ? double(bytes) / double(quads) : 0;
+  state.counters["solid_share"] = region->solidShare;
+}
+void BM_MeshRegionTerrain(benchmark::State& state) {
+  MeshRegion(state, TerrainRegion);
+}
+void BM_MeshRegionRandom(benchmark::State& state) {
+  MeshRegion(state, RandomRegion);
+}
+void BM_MeshRegionCheckerboard(benchmark::State& state) {
+  MeshRegion(state, CheckerboardRegion);
+}
+// Medians over repeated runs: one run can land on a busy moment of the shared machine.
+BENCHMARK(BM_MeshRegionTerrain)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_MeshRegionRandom)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_MeshRegionCheckerboard)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
 void BM_MeshCheckerboard(benchmark::State& state) {
   const MeshPalette palette = MeshPalette::From(Catalogue());
   Chunk chunk({0, 0, 0});
@@ -71,13 +114,15 @@ void BM_MeshCheckerboard(benchmark::State& state) {
   ChunkMesh mesh;
   for (auto _ : state) {
     mesher.Build({&chunk, {}, &palette}, mesh);
-    benchmark::DoNotOptimize(mesh.vertices.data());
+    benchmark::DoNotOptimize(mesh.quads.data());
   }
   state.counters["quads"] = double(mesh.QuadCount());
-  state.counters["mesh_KiB"] =
-      double(mesh.vertices.size() * sizeof(MeshVertex) + mesh.indices.size() * 4) / 1024.0;
+  state.counters["mesh_KiB"] = double(mesh.UploadBytes()) / 1024.0;
 }
-BENCHMARK(BM_MeshCheckerboard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeshCheckerboard)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace voxel::bench

@@ -1,6 +1,6 @@
 // A plain reference for chunk meshers: one face per visible voxel side, found cell by cell,
 // and a mesh taken apart into the same unit faces, so that any mesher (with any merging and
-// any vertex format) can be held to it on random chunks. Header-only: every test binary
+// any quad format) can be held to it on random chunks. Header-only: every test binary
 // compiles tests/common, and only the voxel ones link the voxel engine.
 #pragma once
 
@@ -75,29 +75,20 @@ inline std::vector<UnitFace> ReferenceFaces(const voxel::MeshInput& in) {
   return out;
 }
 
-// The unit faces a mesh of four corners a quad (voxel::ChunkMesh) covers. Sorted.
+// The unit faces a mesh's quads (voxel::PackedQuad) cover. Sorted.
 inline std::vector<UnitFace> FacesOf(const voxel::ChunkMesh& mesh) {
-  using namespace voxel;
   std::vector<UnitFace> out;
-  for (size_t q = 0; q < mesh.QuadCount(); ++q) {
-    const MeshVertex* c = &mesh.vertices[q * 4];
-    int lo[3] = {99, 99, 99}, hi[3] = {-1, -1, -1};
-    for (int k = 0; k < 4; ++k) {
-      const int p[3] = {c[k].x, c[k].y, c[k].z};
-      for (int a = 0; a < 3; ++a) {
-        lo[a] = std::min(lo[a], p[a]);
-        hi[a] = std::max(hi[a], p[a]);
-      }
-    }
-    const int f = c[0].face, normal = f / 2;
-    // The plane sits on the far side of the cell for a positive face.
-    const int cell = (f & 1) ? lo[normal] : lo[normal] - 1;
-    lo[normal] = cell;
-    hi[normal] = cell + 1;
-    for (int x = lo[0]; x < hi[0]; ++x)
-      for (int y = lo[1]; y < hi[1]; ++y)
-        for (int z = lo[2]; z < hi[2]; ++z)
-          out.push_back({x, y, z, f, c[0].light, c[0].tile, PackedColor(c[0].color)});
+  for (const voxel::PackedQuad& q : mesh.quads) {
+    const int f = q.FaceOf(), normal = f / 2;
+    // Columns run along z for the x faces and x otherwise; rows along z for the y faces.
+    const int col = normal == 0 ? 2 : 0, row = normal == 1 ? 2 : 1;
+    int size[3] = {1, 1, 1};
+    size[col] = q.Width();
+    size[row] = q.Height();
+    for (int x = q.X(); x < q.X() + size[0]; ++x)
+      for (int y = q.Y(); y < q.Y() + size[1]; ++y)
+        for (int z = q.Z(); z < q.Z() + size[2]; ++z)
+          out.push_back({x, y, z, f, q.Light(), q.tile, PackedColor(q.color)});
   }
   std::sort(out.begin(), out.end());
   return out;

@@ -96,16 +96,16 @@ int DistinctColours(const desktop::Pixels& p, int x, int y, int w, int h, int to
 
 void SquareMeshes::Put(voxel::ChunkPos pos, uint8_t light, voxel::Color32 colour) {
   voxel::ChunkMesh& m = meshes_[{pos.x, pos.y, pos.z}];
-  m.vertices.Resize(4);
-  const uint8_t corners[4][2] = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
-  for (int i = 0; i < 4; ++i)
-    m.vertices[i] = {corners[i][0],      corners[i][1], 16, voxel::kPosZ, light, 0,
-                     voxel::kUntextured, colour};
-  m.indices.Resize(6);
-  const uint32_t quad[6] = {0, 1, 2, 2, 3, 0};
-  for (int i = 0; i < 6; ++i)
-    m.indices[i] = quad[i];
-  m.opaqueIndexCount = colour.a == 255 ? 6 : 0;
+  // The +z faces of the cells at z = 15: one 16 by 16 quad in the chunk's far plane.
+  m.quads.Resize(1);
+  m.quads[0] = {
+      15u << 8 | 15u << 12 | 15u << 16 | uint32_t{voxel::kPosZ} << 20 | uint32_t{light} << 24,
+      colour, voxel::kUntextured, 0};
+  m.faceStart.fill(0);
+  if (colour.a == 255) {
+    for (int f = voxel::kPosZ + 1; f <= voxel::kFaceCount; ++f)
+      m.faceStart[f] = 1;
+  }
   ++m.version;
 }
 

@@ -222,4 +222,22 @@ TEST_F(WorldRendererTest, AnIdleFrameAllocatesNothing) {
   EXPECT_GT(renderer_.DrawnChunks(), 0u);
 }
 
+// Whole directions facing away are not drawn: from outside a chunk one of each pair shows, from
+// within its span on an axis both do.
+TEST(FacesTowards, LeavesOutTheDirectionsWhosePlanesAreAllBehindTheEye) {
+  using namespace voxel;
+  struct Case {
+    engine::Vec3 eye;
+    uint32_t shown;
+  } cases[] = {
+      {{-5, -5, -5}, 1u << kNegX | 1u << kNegY | 1u << kNegZ},
+      {{30, 30, 30}, 1u << kPosX | 1u << kPosY | 1u << kPosZ},
+      {{8, 30, -2}, 1u << kPosX | 1u << kNegX | 1u << kPosY | 1u << kNegZ},
+      {{8, 8, 8}, 0x3Fu},
+      {{1, 15, 0.5f}, 1u << kNegX | 1u << kPosY | 1u << kNegZ},  // on the outermost planes
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(desktop::FacesTowards(c.eye), c.shown) << c.eye.x << " " << c.eye.y << " " << c.eye.z;
+}
+
 }  // namespace

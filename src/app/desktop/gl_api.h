@@ -81,7 +81,9 @@ using Intptr = std::ptrdiff_t;
   X(Uniform4f, void, (Int loc, Float a, Float b, Float c, Float d))                              \
   X(UniformMatrix4fv, void, (Int loc, Sizei n, Boolean transpose, const Float* m))               \
   X(DrawElements, void, (Enum mode, Sizei count, Enum type, const void* offset))                 \
-  X(DrawArrays, void, (Enum mode, Int first, Sizei count))
+  X(DrawArrays, void, (Enum mode, Int first, Sizei count))                                       \
+  X(DrawArraysInstanced, void, (Enum mode, Int first, Sizei count, Sizei instances))             \
+  X(VertexAttribDivisor, void, (Uint index, Uint divisor))
 
 #define QUARRIMO_GL_DECLARE(name, ret, params) \
   using name##Fn = ret(*) params;              \
@@ -113,7 +115,7 @@ constexpr Enum kTextureMagFilter = 0x2800, kTextureMinFilter = 0x2801, kTextureW
 constexpr Int kLinear = 0x2601, kNearest = 0x2600, kClampToEdge = 0x812F;
 constexpr Enum kArrayBuffer = 0x8892, kElementArrayBuffer = 0x8893;
 constexpr Enum kStaticDraw = 0x88E4, kDynamicDraw = 0x88E8, kStreamDraw = 0x88E0;
-constexpr Enum kTriangles = 0x0004;
+constexpr Enum kTriangles = 0x0004, kTriangleStrip = 0x0005;
 constexpr Enum kVertexShader = 0x8B31, kFragmentShader = 0x8B30;
 constexpr Enum kCompileStatus = 0x8B81, kLinkStatus = 0x8B82, kInfoLogLength = 0x8B84;
 

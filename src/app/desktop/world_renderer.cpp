@@ -10,12 +10,11 @@
 namespace desktop {
 namespace {
 
+// One instance per quad, its four corners made from the vertex index as a triangle strip.
 const char* kVertex = R"(
 precision highp float;
 precision highp int;
-layout(location = 0) in vec4 aCorner;  // x, y, z within the chunk; the face
-layout(location = 1) in uint aLight;   // sun << 4 | torch
-layout(location = 2) in vec4 aColour;
+layout(location = 0) in uvec3 aQuad;  // place, colour, tile (see PackedQuad)
 uniform mat4 uViewProj;
 uniform vec3 uOffset;  // chunk origin relative to the eye
 uniform float uDaylight;
@@ -28,19 +27,35 @@ out float vDistance;
 float Level(float level) { return pow(0.85, 15.0 - level); }
 
 void main() {
-  int face = int(aCorner.w + 0.5);
-  vec3 n = face == 0 ? vec3(1, 0, 0) : face == 1 ? vec3(-1, 0, 0) : face == 2 ? vec3(0, 1, 0)
-         : face == 3 ? vec3(0, -1, 0) : face == 4 ? vec3(0, 0, 1) : vec3(0, 0, -1);
+  uint place = aQuad.x;
+  vec3 cell = vec3(float(place & 15u), float((place >> 4u) & 15u), float((place >> 8u) & 15u));
+  float width = float(((place >> 12u) & 15u) + 1u), height = float(((place >> 16u) & 15u) + 1u);
+  int face = int((place >> 20u) & 7u);
+  uint light = place >> 24u;
+  int axis = face / 2;
+  vec3 n = (axis == 0 ? vec3(1, 0, 0) : axis == 1 ? vec3(0, 1, 0) : vec3(0, 0, 1)) *
+           ((face & 1) == 0 ? 1.0 : -1.0);
+  // Columns run along z for the x faces and x otherwise; rows along z for the y faces.
+  vec3 col = axis == 0 ? vec3(0, 0, 1) : vec3(1, 0, 0);
+  vec3 row = axis == 1 ? vec3(0, 0, 1) : vec3(0, 1, 0);
+  vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+  // Counter-clockwise seen from the front: the faces whose columns and rows turn the other way
+  // walk the strip with the two swapped.
+  if (face == 0 || face == 2 || face == 5) corner = corner.yx;
+  vec3 local = cell + max(n, vec3(0.0)) + col * (corner.x * width) + row * (corner.y * height);
+
   float shade = face == 2 ? 1.0 : face == 3 ? 0.55 : face < 2 ? 0.80 : 0.68;
-  float sun = Level(float(aLight >> 4u)) * uDaylight;
-  float torch = Level(float(aLight & 15u)) * step(0.5, float(aLight & 15u));
-  vec3 light = max(vec3(sun), torch * vec3(1.0, 0.83, 0.58));
+  float sun = Level(float(light >> 4u)) * uDaylight;
+  float torch = Level(float(light & 15u)) * step(0.5, float(light & 15u));
+  vec3 lit = max(vec3(sun), torch * vec3(1.0, 0.83, 0.58));
   // Sun only falls straight down, so shade under a roof would be black without some ambient.
-  vLight = max(light, vec3(0.4 * max(uDaylight, 0.15))) * shade;
-  vColour = aColour;
-  vLocal = aCorner.xyz;
+  vLight = max(lit, vec3(0.4 * max(uDaylight, 0.15))) * shade;
+  uint c = aQuad.y;
+  vColour = vec4(float(c & 255u), float((c >> 8u) & 255u), float((c >> 16u) & 255u),
+                 float(c >> 24u)) / 255.0;
+  vLocal = local;
   vNormal = n;
-  vec3 p = uOffset + aCorner.xyz;
+  vec3 p = uOffset + local;
   vDistance = length(p);
   gl_Position = uViewProj * vec4(p, 1.0);
 }
@@ -110,6 +125,17 @@ bool BoxVisible(const WorldRenderer::Plane planes[6], engine::Vec3 lo, float siz
 
 }  // namespace
 
+uint32_t FacesTowards(engine::Vec3 eye) {
+  // Planes of the positive faces lie at 1..16 within the chunk, of the negative ones at 0..15.
+  const float e[3] = {eye.x, eye.y, eye.z};
+  uint32_t shown = 0;
+  for (int f = 0; f < voxel::kFaceCount; ++f) {
+    const bool towards = (f & 1) ? e[f / 2] < voxel::kChunkSize - 1 : e[f / 2] > 1;
+    shown |= uint32_t{towards} << f;
+  }
+  return shown;
+}
+
 void VoxelWorldMeshes::ForEachMesh(const Visit& visit) const {
   world_->chunks().ForEach([&](const voxel::Chunk& chunk) {
     if (const voxel::ChunkMesh* mesh = world_->MeshOf(chunk.position())) {
@@ -149,35 +175,23 @@ void WorldRenderer::Upload(GpuChunk& gpu, const voxel::ChunkMesh& mesh) {
   if (!gpu.vao) {
     gl::GenVertexArrays(1, &gpu.vao);
     gl::GenBuffers(1, &gpu.vbo);
-    gl::GenBuffers(1, &gpu.ibo);
     gl::BindVertexArray(gpu.vao);
-    gl::BindBuffer(gl::kArrayBuffer, gpu.vbo);
-    const auto stride = static_cast<gl::Sizei>(sizeof(voxel::MeshVertex));
     gl::EnableVertexAttribArray(0);
-    gl::VertexAttribPointer(0, 4, gl::kUnsignedByte, 0, stride,
-                            reinterpret_cast<void*>(offsetof(voxel::MeshVertex, x)));
-    gl::EnableVertexAttribArray(1);
-    gl::VertexAttribIPointer(1, 1, gl::kUnsignedByte, stride,
-                             reinterpret_cast<void*>(offsetof(voxel::MeshVertex, light)));
-    gl::EnableVertexAttribArray(2);
-    gl::VertexAttribPointer(2, 4, gl::kUnsignedByte, 1, stride,
-                            reinterpret_cast<void*>(offsetof(voxel::MeshVertex, color)));
-    gl::BindBuffer(gl::kElementArrayBuffer, gpu.ibo);
+    gl::VertexAttribDivisor(0, 1);  // one quad per instance
   } else {
     gl::BindVertexArray(gpu.vao);
-    gl::BindBuffer(gl::kArrayBuffer, gpu.vbo);
   }
-  gl::BufferData(gl::kArrayBuffer,
-                 static_cast<gl::Sizeiptr>(mesh.vertices.size() * sizeof(voxel::MeshVertex)),
-                 mesh.vertices.data(), gl::kStaticDraw);
-  gl::BufferData(gl::kElementArrayBuffer,
-                 static_cast<gl::Sizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
-                 mesh.indices.data(), gl::kStaticDraw);
+  gl::BindBuffer(gl::kArrayBuffer, gpu.vbo);
+  gl::BufferData(gl::kArrayBuffer, static_cast<gl::Sizeiptr>(mesh.UploadBytes()), mesh.quads.data(),
+                 gl::kStaticDraw);
   gl::BindVertexArray(0);
+  gpuBytes_ += mesh.UploadBytes();
+  gpuBytes_ -= gpu.bytes;
+  gpu.bytes = mesh.UploadBytes();
   gpu.mesh = &mesh;
   gpu.version = mesh.version;
-  gpu.indexCount = static_cast<uint32_t>(mesh.indices.size());
-  gpu.opaqueCount = std::min(mesh.opaqueIndexCount, gpu.indexCount);
+  gpu.quadCount = static_cast<uint32_t>(mesh.QuadCount());
+  gpu.faceStart = mesh.faceStart;
   ++uploads_;
 }
 
@@ -185,22 +199,45 @@ void WorldRenderer::Release(GpuChunk& gpu) {
   if (!gpu.vao) return;
   gl::DeleteVertexArrays(1, &gpu.vao);
   gl::DeleteBuffers(1, &gpu.vbo);
-  gl::DeleteBuffers(1, &gpu.ibo);
-  gpu.vao = gpu.vbo = gpu.ibo = 0;
+  gpu.vao = gpu.vbo = 0;
+  gpuBytes_ -= gpu.bytes;
+  gpu.bytes = 0;
+}
+
+void WorldRenderer::DrawQuads(uint32_t first, uint32_t count) {
+  if (count == 0) return;
+  // Instanced draws have no base instance in this API subset, so the attribute is pointed at
+  // the range's first quad instead.
+  gl::VertexAttribIPointer(0, 3, gl::kUnsignedInt, sizeof(voxel::PackedQuad),
+                           reinterpret_cast<void*>(uintptr_t{first} * sizeof(voxel::PackedQuad)));
+  gl::DrawArraysInstanced(gl::kTriangleStrip, 0, 4, static_cast<gl::Sizei>(count));
 }
 
 void WorldRenderer::DrawChunk(const Visible& v, bool translucent) {
   const GpuChunk& c = *v.chunk;
-  uint32_t first = translucent ? c.opaqueCount : 0;
-  uint32_t count = translucent ? c.indexCount - c.opaqueCount : c.opaqueCount;
-  if (count == 0) return;
+  const auto& fs = c.faceStart;
+  if (translucent ? c.quadCount == fs[voxel::kFaceCount] : fs[voxel::kFaceCount] == 0) return;
   gl::Uniform3f(offsetLoc_, v.offset.x, v.offset.y, v.offset.z);
   // Folded to a small range so the cell hash keeps its precision far from the origin.
   auto fold = [](int32_t c) { return static_cast<float>(((c % 64) + 64) % 64 * 16); };
   gl::Uniform3f(seedLoc_, fold(v.pos.x), fold(v.pos.y), fold(v.pos.z));
   gl::BindVertexArray(c.vao);
-  gl::DrawElements(gl::kTriangles, static_cast<gl::Sizei>(count), gl::kUnsignedInt,
-                   reinterpret_cast<void*>(static_cast<uintptr_t>(first) * 4));
+  gl::BindBuffer(gl::kArrayBuffer, c.vbo);
+  if (translucent) {
+    DrawQuads(fs[voxel::kFaceCount], c.quadCount - fs[voxel::kFaceCount]);
+    return;
+  }
+  const uint32_t shown = FacesTowards({-v.offset.x, -v.offset.y, -v.offset.z});
+  uint32_t first = 0, end = 0;
+  for (int f = 0; f < voxel::kFaceCount; ++f) {
+    if (!(shown >> f & 1) || fs[f] == fs[f + 1]) continue;
+    if (fs[f] != end) {  // not adjacent to the range so far
+      DrawQuads(first, end - first);
+      first = fs[f];
+    }
+    end = fs[f + 1];
+  }
+  DrawQuads(first, end - first);
 }
 
 void WorldRenderer::See(const SourceMesh& source) {
@@ -221,7 +258,7 @@ void WorldRenderer::See(const SourceMesh& source) {
     pending_.push_back({&gpu, &mesh, std::move(owner), {&gpu, pos, offset, distance}, inView});
     return;
   }
-  if (inView && gpu.indexCount > 0) visible_.push_back({&gpu, pos, offset, distance});
+  if (inView && gpu.quadCount > 0) visible_.push_back({&gpu, pos, offset, distance});
 }
 
 // What is in view goes first, nearest first: an edit in front of the player shows at once,
@@ -234,8 +271,7 @@ void WorldRenderer::UploadNearest(size_t budgetBytes) {
   size_t spent = 0;
   waiting_ = 0;
   for (Pending& p : pending_) {
-    const size_t bytes = p.mesh->vertices.size() * sizeof(voxel::MeshVertex) +
-                         p.mesh->indices.size() * sizeof(uint32_t);
+    const size_t bytes = p.mesh->UploadBytes();
     if (spent > 0 && spent + bytes > budgetBytes) {
       ++waiting_;
     } else {
@@ -244,7 +280,7 @@ void WorldRenderer::UploadNearest(size_t budgetBytes) {
       p.chunk->owner = std::move(p.owner);
     }
     // A chunk still waiting draws what it had, if anything.
-    if (p.inView && p.chunk->vao && p.chunk->indexCount > 0) visible_.push_back(p.view);
+    if (p.inView && p.chunk->vao && p.chunk->quadCount > 0) visible_.push_back(p.view);
   }
   pending_.clear();
 }

@@ -65,6 +65,10 @@ class VoxelWorldMeshes : public WorldMeshSource {
   const voxel::World* world_;
 };
 
+// The face directions (bit f for voxel::Face f) that can face an eye at `eye`, taken from the
+// chunk's lowest corner: a direction whose every face plane lies behind the eye faces away.
+uint32_t FacesTowards(engine::Vec3 eye);
+
 class WorldRenderer {
  public:
   WorldRenderer() = default;
@@ -97,6 +101,7 @@ class WorldRenderer {
   size_t DrawnChunks() const { return drawn_; }       // in the last Draw
   size_t Uploads() const { return uploads_; }         // mesh uploads since Init
   size_t UploadsWaiting() const { return waiting_; }  // after the last Draw, for the budget
+  size_t GpuBytes() const { return gpuBytes_; }       // of the meshes uploaded now
 
   struct Plane {
     float x, y, z, w;
@@ -104,10 +109,12 @@ class WorldRenderer {
 
  private:
   struct GpuChunk {
-    gl::Uint vao = 0, vbo = 0, ibo = 0;
+    gl::Uint vao = 0, vbo = 0;
     const voxel::ChunkMesh* mesh = nullptr;  // what was uploaded, with its version
     uint32_t version = 0;
-    uint32_t indexCount = 0, opaqueCount = 0;
+    uint32_t quadCount = 0;
+    std::array<uint32_t, voxel::kFaceCount + 1> faceStart{};  // as the mesh had them
+    size_t bytes = 0;
     uint64_t seen = 0;          // the last Draw that found it in the source
     std::weak_ptr<char> owner;  // the source's owner token at the upload
   };
@@ -134,6 +141,7 @@ class WorldRenderer {
   void Upload(GpuChunk& gpu, const voxel::ChunkMesh& mesh);
   void Release(GpuChunk& gpu);
   void DrawChunk(const Visible& v, bool translucent);
+  void DrawQuads(uint32_t first, uint32_t count);  // of the bound chunk
 
   gl::Uint program_ = 0;
   gl::Int viewProjLoc_ = -1, offsetLoc_ = -1, seedLoc_ = -1, daylightLoc_ = -1, skyLoc_ = -1,
@@ -144,7 +152,7 @@ class WorldRenderer {
   Cull cull_;
   Mat4 viewProj_{};
   uint64_t frame_ = 0;
-  size_t drawn_ = 0, uploads_ = 0, waiting_ = 0;
+  size_t drawn_ = 0, uploads_ = 0, waiting_ = 0, gpuBytes_ = 0;
 };
 
 }  // namespace desktop

@@ -1,8 +1,25 @@
 #include "platform/voxel/chunk.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace voxel {
+
+namespace {
+
+void SetBit(uint16_t& word, int bit, bool on) {
+  word = static_cast<uint16_t>(on ? word | (1u << bit) : word & ~(1u << bit));
+}
+
+void PutCell(ChunkMasks& m, int x, int y, int z, Voxel v) {
+  const bool opaque = v.Occludes(), drawn = v.IsDrawn();
+  SetBit(m.opaque[y][z], x, opaque);
+  SetBit(m.drawn[y][z], x, drawn);
+  SetBit(m.opaqueT[y][x], z, opaque);
+  SetBit(m.drawnT[y][x], z, drawn);
+}
+
+}  // namespace
 
 Chunk::Chunk(ChunkPos position, Voxel fill) : position_(position), uniform_(fill) {}
 
@@ -10,6 +27,11 @@ void Chunk::Expand() {
   if (data_) return;
   data_.reset(new Voxel[kChunkVolume]);
   std::fill_n(data_.get(), kChunkVolume, uniform_);
+  masks_ = std::make_unique<ChunkMasks>();
+  std::memset(masks_->opaque, uniform_.Occludes() ? 0xFF : 0, sizeof(masks_->opaque));
+  std::memset(masks_->drawn, uniform_.IsDrawn() ? 0xFF : 0, sizeof(masks_->drawn));
+  std::memcpy(masks_->opaqueT, masks_->opaque, sizeof(masks_->opaque));
+  std::memcpy(masks_->drawnT, masks_->drawn, sizeof(masks_->drawn));
 }
 
 void Chunk::Set(int index, Voxel v) {
@@ -17,11 +39,26 @@ void Chunk::Set(int index, Voxel v) {
     if (v == uniform_) return;
     Expand();
   }
+  const uint8_t old = data_[index].flags;
   data_[index] = v;
+  // Light changes far more often than content; only content and opacity touch the masks.
+  if (old != v.flags && !masksStale_)
+    PutCell(*masks_, IndexX(index), IndexY(index), IndexZ(index), v);
+}
+
+const ChunkMasks* Chunk::Masks() const {
+  if (masksStale_ && data_) {
+    for (int i = 0; i < kChunkVolume; ++i)
+      PutCell(*masks_, IndexX(i), IndexY(i), IndexZ(i), data_[i]);
+  }
+  masksStale_ = false;
+  return masks_.get();
 }
 
 void Chunk::Fill(Voxel v) {
   data_.reset();
+  masks_.reset();
+  masksStale_ = false;
   uniform_ = v;
   tints_.clear();
 }
@@ -33,8 +70,7 @@ bool Chunk::TryCollapse() {
   for (int i = 1; i < kChunkVolume; ++i) {
     if (!(data_[i] == first)) return false;
   }
-  uniform_ = first;
-  data_.reset();
+  Fill(first);
   return true;
 }
 
@@ -61,7 +97,7 @@ void Chunk::SetTint(int index, Color32 color) {
 }
 
 size_t Chunk::MemoryBytes() const {
-  return sizeof(Chunk) + (data_ ? sizeof(Voxel) * kChunkVolume : 0) +
+  return sizeof(Chunk) + (data_ ? sizeof(Voxel) * kChunkVolume + sizeof(ChunkMasks) : 0) +
          tints_.capacity() * sizeof(TintEntry);
 }
 

@@ -11,6 +11,16 @@
 
 namespace voxel {
 
+// Which cells hide the faces of their neighbours (opaque) and which are drawn (solid or
+// liquid), one bit a cell, in two orientations so that every face direction reads whole rows.
+// Kept with the chunk and updated on each edit, so meshing never derives them from the voxels.
+struct ChunkMasks {
+  uint16_t opaque[kChunkSize][kChunkSize];   // [y][z], bit x
+  uint16_t drawn[kChunkSize][kChunkSize];    // [y][z], bit x
+  uint16_t opaqueT[kChunkSize][kChunkSize];  // [y][x], bit z
+  uint16_t drawnT[kChunkSize][kChunkSize];   // [y][x], bit z
+};
+
 struct TintEntry {
   uint16_t index;  // voxel index in the chunk
   Color32 color;
@@ -37,8 +47,11 @@ class Chunk {
   // skip the uniform bookkeeping, so call TryCollapse afterwards if that matters.
   Voxel* MutableData() {
     Expand();
+    masksStale_ = true;
     return data_.get();
   }
+  // The cell masks; null while uniform. Not safe against a concurrent MutableData writer.
+  const ChunkMasks* Masks() const;
 
   // Tints are sparse: most voxels carry none (white).
   Color32 TintAt(int index) const;
@@ -58,7 +71,9 @@ class Chunk {
   ChunkPos position_;
   Voxel uniform_;
   std::unique_ptr<Voxel[]> data_;
-  std::vector<TintEntry> tints_;  // sorted by index
+  std::vector<TintEntry> tints_;       // sorted by index
+  std::unique_ptr<ChunkMasks> masks_;  // with data_
+  mutable bool masksStale_ = false;    // written through MutableData since the last Masks
 };
 
 }  // namespace voxel

@@ -1,8 +1,10 @@
 // The CPU-side mesh of one chunk, as a renderer uploads it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "platform/voxel/coords.h"
 #include "platform/voxel/pod_buffer.h"
 #include "platform/voxel/voxel.h"
 
@@ -10,24 +12,38 @@ namespace voxel {
 
 constexpr uint16_t kUntextured = 0xFFFF;
 
-struct MeshVertex {
-  uint8_t x, y, z;   // corner within the chunk, 0..16 voxel units
-  uint8_t face;      // Face the quad looks along: 0 +x, 1 -x, 2 +y, 3 -y, 4 +z, 5 -z
-  uint8_t light;     // sun << 4 | torch of the cell in front of the face
-  uint8_t reserved;  // always 0
-  uint16_t tile;     // texture atlas tile, kUntextured for colour only
-  Color32 color;     // type colour times the voxel's tint
-};
-static_assert(sizeof(MeshVertex) == 12);
+// One face rectangle as the GPU reads it, twelve bytes: a renderer draws quads instanced and
+// makes the four corners from the vertex index. Width runs along the face's column axis (z for
+// the x faces, x for the others), height along its row axis (z for the y faces, y otherwise).
+struct PackedQuad {
+  uint32_t place;  // lowest cell x | y << 4 | z << 8, (width - 1) << 12, (height - 1) << 16,
+                   // face << 20, light << 24 (sun << 4 | torch of the cells in front)
+  Color32 color;   // type colour times the voxel's tint
+  uint16_t tile;   // texture atlas tile, kUntextured for colour only
+  uint16_t reserved;
 
-// Quads as two triangles each, counter-clockwise seen from the front. Indices of opaque quads
-// come first; those from opaqueIndexCount on are translucent and drawn after, blended.
+  int X() const { return place & 15; }
+  int Y() const { return (place >> 4) & 15; }
+  int Z() const { return (place >> 8) & 15; }
+  int Width() const { return ((place >> 12) & 15) + 1; }
+  int Height() const { return ((place >> 16) & 15) + 1; }
+  int FaceOf() const { return (place >> 20) & 7; }
+  uint8_t Light() const { return static_cast<uint8_t>(place >> 24); }
+};
+static_assert(sizeof(PackedQuad) == 12);
+
+// Opaque quads come first, grouped by face direction, so that a renderer can skip the
+// directions that face away from the camera; the translucent ones (water, glass) follow, to be
+// drawn after, blended.
 struct ChunkMesh {
-  PodBuffer<MeshVertex> vertices;
-  PodBuffer<uint32_t> indices;
-  uint32_t opaqueIndexCount = 0;
+  PodBuffer<PackedQuad> quads;
+  // Face f's opaque quads are [faceStart[f], faceStart[f + 1]); translucent from the last on.
+  std::array<uint32_t, kFaceCount + 1> faceStart{};
   uint32_t version = 0;  // grows on every rebuild, so a renderer knows when to re-upload
-  size_t QuadCount() const { return vertices.size() / 4; }
+
+  size_t QuadCount() const { return quads.size(); }
+  size_t OpaqueCount() const { return faceStart[kFaceCount]; }
+  size_t UploadBytes() const { return quads.size() * sizeof(PackedQuad); }
 };
 
 }  // namespace voxel

@@ -13,11 +13,6 @@ namespace {
 
 constexpr uint8_t kSkyLight = kMaxLight << 4;  // what a missing neighbour's cell shows
 
-bool Drawn(Voxel v) {
-  const VoxelContent c = v.Content();
-  return c == VoxelContent::Solid || c == VoxelContent::Liquid;
-}
-
 // Per face: the axis it looks along (slice), the axes of the mask's rows and columns, and
 // the direction. Axis 0 is x, 1 is y, 2 is z.
 template <int F>
@@ -29,84 +24,124 @@ struct FaceAxes {
 };
 constexpr int kStride[3] = {1, kChunkArea, kChunkSize};  // index step along x, y, z
 
-// The cell (a, b) of the border that the neighbour in direction f shares with this chunk.
-int BorderIndex(int f, int a, int b) {
-  switch (f) {
-    case kPosX:
-      return VoxelIndex(0, a, b);
-    case kNegX:
-      return VoxelIndex(15, a, b);
-    case kPosY:
-      return VoxelIndex(a, 0, b);
-    case kNegY:
-      return VoxelIndex(a, 15, b);
-    case kPosZ:
-      return VoxelIndex(a, b, 0);
-    default:
-      return VoxelIndex(a, b, 15);
+// Eight 16-bit mask rows; GCC and Clang lower this to one vector register on every target.
+typedef uint16_t Lanes __attribute__((vector_size(16)));
+inline Lanes Load(const uint16_t* p) {
+  Lanes l;
+  std::memcpy(&l, p, sizeof(l));
+  return l;
+}
+inline void Store(uint16_t* p, Lanes l) {
+  std::memcpy(p, &l, sizeof(l));
+}
+inline bool Any(Lanes l) {
+  uint64_t w[2];
+  std::memcpy(w, &l, sizeof(w));
+  return (w[0] | w[1]) != 0;
+}
+
+// Sixteen rows, each culled by the occluders of the row beside it (`before` ahead of row 0 and
+// `after` past row 15), with the rows' neighbours shifted in by lane shuffles: no row is
+// stored and read back across lanes, which would stall the load.
+inline void CullBeside(const uint16_t* drawn, const uint16_t* occ, uint16_t before, uint16_t after,
+                       uint16_t* up, uint16_t* down) {
+  const Lanes lo = Load(occ), hi = Load(occ + 8);
+  Lanes b{}, a{};
+  b[7] = before;
+  a[0] = after;
+  const Lanes upLo = __builtin_shufflevector(lo, hi, 1, 2, 3, 4, 5, 6, 7, 8);
+  const Lanes upHi = __builtin_shufflevector(hi, a, 1, 2, 3, 4, 5, 6, 7, 8);
+  const Lanes downLo = __builtin_shufflevector(b, lo, 7, 8, 9, 10, 11, 12, 13, 14);
+  const Lanes downHi = __builtin_shufflevector(lo, hi, 7, 8, 9, 10, 11, 12, 13, 14);
+  const Lanes dLo = Load(drawn), dHi = Load(drawn + 8);
+  Store(up, dLo & ~upLo);
+  Store(up + 8, dHi & ~upHi);
+  Store(down, dLo & ~downLo);
+  Store(down + 8, dHi & ~downHi);
+}
+
+uint32_t PackColor(Color32 c) {
+  uint32_t w;
+  std::memcpy(&w, &c, 4);
+  return w;
+}
+
+Color32 UnpackColor(uint32_t w) {
+  return {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w >> 16),
+          static_cast<uint8_t>(w >> 24)};
+}
+
+inline Color32 Multiply(Color32 a, Color32 b) {
+  auto m = [](uint8_t p, uint8_t q) { return static_cast<uint8_t>((p * q + 127) / 255); };
+  return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
+}
+
+}  // namespace
+
+ChunkMesher::ChunkMesher() : expanded_(new Voxel[kChunkVolume]) {
+  opaque_.Resize(kFaceCount * kChunkVolume);  // every face of every cell: the most there can be
+  clear_.Resize(kFaceCount * kChunkVolume);
+}
+
+void ChunkMesher::Borders(const MeshInput& in) {
+  for (int f = 0; f < kFaceCount; ++f) {
+    uint16_t* o = borderOpaque_[f];
+    uint16_t* d = borderDrawn_[f];
+    const Chunk* n = in.neighbours[f];
+    if (!n || n->IsUniform()) {
+      const Voxel u = n ? n->UniformValue() : Voxel{};
+      std::fill_n(o, 16, u.Occludes() ? 0xFFFF : 0);
+      std::fill_n(d, 16, u.IsDrawn() ? 0xFFFF : 0);
+      continue;
+    }
+    const ChunkMasks& m = *n->Masks();
+    for (int a = 0; a < 16; ++a) {
+      switch (f) {
+        case kPosX:
+          o[a] = m.opaqueT[a][0], d[a] = m.drawnT[a][0];
+          break;
+        case kNegX:
+          o[a] = m.opaqueT[a][15], d[a] = m.drawnT[a][15];
+          break;
+        case kPosY:
+          o[a] = m.opaque[0][a], d[a] = m.drawn[0][a];
+          break;
+        case kNegY:
+          o[a] = m.opaque[15][a], d[a] = m.drawn[15][a];
+          break;
+        case kPosZ:
+          o[a] = m.opaque[a][0], d[a] = m.drawn[a][0];
+          break;
+        default:
+          o[a] = m.opaque[a][15], d[a] = m.drawn[a][15];
+          break;
+      }
+    }
   }
 }
 
-// Four 32-bit lanes; GCC and Clang lower this to one vector register on every target.
-typedef uint32_t Words4 __attribute__((vector_size(16)));
-
-struct RowBits {
-  uint16_t occludes;  // bit x: solid content with opacity 15
-  uint16_t drawn;     // bit x: solid or liquid content
-};
-
-// Sixteen cells of a row at once: this runs for every cell of every chunk meshed.
-inline RowBits ClassifyRow(const Voxel* row) {
-#if defined(__SSE2__)
-  // The flags byte is the fourth of each voxel; gather the sixteen of them into one vector.
-  __m128i lanes[4];
-  for (int k = 0; k < 4; ++k) {
-    lanes[k] = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row) + k), 24);
+bool ChunkMesher::Hidden() const {
+  for (const auto& side : borderOpaque_) {
+    for (uint16_t row : side) {
+      if (row != 0xFFFF) return false;
+    }
   }
-  const __m128i flags =
-      _mm_packus_epi16(_mm_packs_epi32(lanes[0], lanes[1]), _mm_packs_epi32(lanes[2], lanes[3]));
-  const __m128i occ =
-      _mm_cmpeq_epi8(_mm_and_si128(flags, _mm_set1_epi8(0x3F)), _mm_set1_epi8(0x1F));
-  const __m128i content = _mm_and_si128(flags, _mm_set1_epi8(0x30));
-  const __m128i drawn = _mm_or_si128(_mm_cmpeq_epi8(content, _mm_set1_epi8(0x10)),
-                                     _mm_cmpeq_epi8(content, _mm_set1_epi8(0x20)));
-  return {static_cast<uint16_t>(_mm_movemask_epi8(occ)),
-          static_cast<uint16_t>(_mm_movemask_epi8(drawn))};
-#else
-  RowBits b{0, 0};
-  for (int x = 0; x < 16; ++x) {
-    const uint8_t f = row[x].flags;
-    const uint8_t content = (f >> 4) & 3;
-    b.occludes |= static_cast<uint16_t>(((f & 0x3F) == 0x1F) << x);
-    b.drawn |= static_cast<uint16_t>((content == 1 || content == 2) << x);
-  }
-  return b;
-#endif
+  return true;
 }
 
-// A quad's four vertices, 48 bytes, as three wide stores straight from registers.
-inline void StoreQuad(uint8_t* at, Words4 a, Words4 b, Words4 c) {
-  std::memcpy(at, &a, 16);
-  std::memcpy(at + 16, &b, 16);
-  std::memcpy(at + 32, &c, 16);
-}
-
-// Two triangles per quad over its four vertices: 0 1 2, 0 2 3. Written two quads at a time.
-void FillQuadIndices(uint32_t* idx, size_t quads) {
-  size_t q = 0;
-  for (; q + 2 <= quads; q += 2) {
-    const uint32_t f = static_cast<uint32_t>(q * 4);
-    const Words4 base = {f, f, f, f};
-    const Words4 a = base + Words4{0, 1, 2, 0}, b = base + Words4{2, 3, 4, 5},
-                 c = base + Words4{6, 4, 6, 7};
-    std::memcpy(idx + q * 6, &a, 16);
-    std::memcpy(idx + q * 6 + 4, &b, 16);
-    std::memcpy(idx + q * 6 + 8, &c, 16);
-  }
-  if (q < quads) {
-    const uint32_t f = static_cast<uint32_t>(q * 4);
-    const uint32_t tri[6] = {f, f + 1, f + 2, f, f + 2, f + 3};
-    std::memcpy(idx + q * 6, tri, sizeof(tri));
+void ChunkMesher::FaceMasks(const ChunkMasks& m) {
+  for (int y = 0; y < 16; ++y) {
+    const uint16_t* above = y < 15 ? m.opaque[y + 1] : borderOpaque_[kPosY];
+    const uint16_t* below = y > 0 ? m.opaque[y - 1] : borderOpaque_[kNegY];
+    for (int h = 0; h < 16; h += 8) {
+      const Lanes d = Load(m.drawn[y] + h);
+      Store(face_[kPosY][y] + h, d & ~Load(above + h));
+      Store(face_[kNegY][y] + h, d & ~Load(below + h));
+    }
+    CullBeside(m.drawn[y], m.opaque[y], borderOpaque_[kNegZ][y], borderOpaque_[kPosZ][y],
+               face_[kPosZ][y], face_[kNegZ][y]);
+    CullBeside(m.drawnT[y], m.opaqueT[y], borderOpaque_[kNegX][y], borderOpaque_[kPosX][y],
+               face_[kPosX][y], face_[kNegX][y]);
   }
 }
 
@@ -120,348 +155,280 @@ inline TypeRow LoadTypes(const Voxel* row) {
   }
   return _mm_packus_epi16(_mm_packs_epi32(lanes[0], lanes[1]), _mm_packs_epi32(lanes[2], lanes[3]));
 }
-inline uint16_t MatchType(TypeRow types, const Voxel*, VoxelTypeId t) {
-  return static_cast<uint16_t>(
-      _mm_movemask_epi8(_mm_cmpeq_epi8(types, _mm_set1_epi8(static_cast<char>(t)))));
+inline uint32_t Equal(TypeRow a, TypeRow b) {
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+}
+inline TypeRow Next(TypeRow a) {  // lane x holds lane x + 1
+  return _mm_srli_si128(a, 1);
+}
+inline TypeRow Previous(TypeRow a) {
+  return _mm_slli_si128(a, 1);
 }
 #else
-struct TypeRow {};
-inline TypeRow LoadTypes(const Voxel*) {
-  return {};
-}
-inline uint16_t MatchType(TypeRow, const Voxel* row, VoxelTypeId t) {
-  uint16_t m = 0;
+struct TypeRow {
+  uint8_t t[16];
+};
+inline TypeRow LoadTypes(const Voxel* row) {
+  TypeRow r;
   for (int x = 0; x < 16; ++x)
-    m |= static_cast<uint16_t>((row[x].type == t) << x);
+    r.t[x] = row[x].type;
+  return r;
+}
+inline uint32_t Equal(TypeRow a, TypeRow b) {
+  uint32_t m = 0;
+  for (int x = 0; x < 16; ++x)
+    m |= uint32_t{a.t[x] == b.t[x]} << x;
   return m;
+}
+inline TypeRow Next(TypeRow a) {
+  TypeRow r{};
+  std::memcpy(r.t, a.t + 1, 15);
+  return r;
+}
+inline TypeRow Previous(TypeRow a) {
+  TypeRow r{};
+  std::memcpy(r.t + 1, a.t, 15);
+  return r;
 }
 #endif
 
-uint32_t PackColor(Color32 c) {
-  uint32_t w;
-  std::memcpy(&w, &c, 4);
-  return w;
-}
-
-inline Color32 Multiply(Color32 a, uint32_t tint) {
-  if (tint == 0xFFFFFFFFu) return a;
-  const Color32 b{static_cast<uint8_t>(tint), static_cast<uint8_t>(tint >> 8),
-                  static_cast<uint8_t>(tint >> 16), static_cast<uint8_t>(tint >> 24)};
-  auto m = [](uint8_t p, uint8_t q) { return static_cast<uint8_t>((p * q + 127) / 255); };
-  return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
-}
-
-}  // namespace
-
-ChunkMesher::ChunkMesher() : expanded_(new Voxel[kChunkVolume]) {
-  quads_.Resize(kFaceCount * kChunkVolume);  // every face of every cell: the most there can be
-}
-
-bool ChunkMesher::HiddenUniform(const MeshInput& in) const {
-  // A uniform chunk of full cubes shows nothing when every neighbour closes it off.
+// Between two see-through cells of one type (water in water) there is no face. The masks only
+// know that both are see-through, so those rows compare their type bytes, sixteen at a time.
+void ChunkMesher::CullSameType(const ChunkMasks& m, const Voxel* v, const MeshInput& in) {
+  uint16_t clear[16][16];  // [y][z], bit x
+  for (int y = 0; y < 16; ++y)
+    for (int h = 0; h < 16; h += 8)
+      Store(clear[y] + h, Load(m.drawn[y] + h) & ~Load(m.opaque[y] + h));
+  TypeRow types[16][16];
+  for (int y = 0; y < 16; ++y)
+    for (int z = 0; z < 16; ++z)
+      if (clear[y][z]) types[y][z] = LoadTypes(v + VoxelIndex(0, y, z));
+  auto cull = [](uint16_t& face, uint32_t bits) { face &= static_cast<uint16_t>(~bits); };
+  for (int y = 0; y < 16; ++y) {
+    for (int z = 0; z < 16; ++z) {
+      const uint32_t c = clear[y][z];
+      if (!c) continue;
+      const TypeRow t = types[y][z];
+      // Along x inside the row; the x faces are kept by x, one bit a row.
+      const uint32_t east = c & (c >> 1) & Equal(t, Next(t)) & 0x7FFF;
+      const uint32_t west = c & (c << 1) & Equal(t, Previous(t)) & 0xFFFE;
+      for (uint32_t b = east; b; b &= b - 1)
+        cull(face_[kPosX][y][__builtin_ctz(b)], 1u << z);
+      for (uint32_t b = west; b; b &= b - 1)
+        cull(face_[kNegX][y][__builtin_ctz(b)], 1u << z);
+      if (y < 15 && clear[y + 1][z])
+        cull(face_[kPosY][y][z], c & clear[y + 1][z] & Equal(t, types[y + 1][z]));
+      if (y > 0 && clear[y - 1][z])
+        cull(face_[kNegY][y][z], c & clear[y - 1][z] & Equal(t, types[y - 1][z]));
+      if (z < 15 && clear[y][z + 1])
+        cull(face_[kPosZ][y][z], c & clear[y][z + 1] & Equal(t, types[y][z + 1]));
+      if (z > 0 && clear[y][z - 1])
+        cull(face_[kNegZ][y][z], c & clear[y][z - 1] & Equal(t, types[y][z - 1]));
+    }
+  }
+  // Across the borders, the pairs with a see-through cell next door compare one by one.
   for (int f = 0; f < kFaceCount; ++f) {
     const Chunk* n = in.neighbours[f];
-    if (!n) return false;
-    if (n->IsUniform()) {
-      if (!n->UniformValue().Occludes()) return false;
-      continue;
-    }
+    if (!n) continue;
     for (int a = 0; a < 16; ++a) {
+      const uint32_t next = borderDrawn_[f][a] & ~borderOpaque_[f][a];
+      if (!next) continue;
       for (int b = 0; b < 16; ++b) {
-        if (!n->Get(BorderIndex(f, a, b)).Occludes()) return false;
-      }
-    }
-  }
-  return true;
-}
-
-void ChunkMesher::BuildMasks(const Voxel* v, const MeshInput& in) {
-  std::memset(occ_, 0, sizeof(occ_));
-  clearSlots_ = 0;
-  bool anyClear = false;
-  for (int y = 0; y < 16; ++y) {
-    for (int z = 0; z < 16; ++z) {
-      const RowBits b = ClassifyRow(v + VoxelIndex(0, y, z));
-      occ_[y + 1][z + 1] = uint32_t{b.occludes} << 1;
-      vis_[y][z] = b.drawn;
-      clear_[y][z] = static_cast<uint16_t>(b.drawn & ~b.occludes);
-      anyClear |= clear_[y][z] != 0;
-    }
-  }
-  if (anyClear) {
-    // Sort see-through cells by type so that faces between two of a kind cull by masks.
-    std::memset(clearOf_, 0, sizeof(clearOf_));
-    std::memset(clearSlow_, 0, sizeof(clearSlow_));
-    for (int y = 0; y < 16; ++y) {
-      for (int z = 0; z < 16; ++z) {
-        uint16_t left = clear_[y][z];
-        if (!left) continue;
-        const Voxel* row = v + VoxelIndex(0, y, z);
-        const TypeRow types = LoadTypes(row);
-        while (left) {
-          for (int slot = 0; slot < clearSlots_ && left; ++slot) {
-            const uint16_t m = MatchType(types, row, clearType_[slot]) & left;
-            clearOf_[slot][y][z] |= m;
-            left &= static_cast<uint16_t>(~m);
-          }
-          if (!left) break;
-          if (clearSlots_ == kClearSlots) {
-            clearSlow_[y][z] |= left;
+        int x, y, z, bit;
+        uint16_t* face;
+        switch (f) {
+          case kPosX:
+          case kNegX:  // a is y, b is z
+            x = f == kPosX ? 15 : 0, y = a, z = b, bit = b;
+            face = &face_[f][y][x];
             break;
-          }
-          clearType_[clearSlots_++] = row[__builtin_ctz(left)].type;
+          case kPosY:
+          case kNegY:  // a is z, b is x
+            x = b, y = f == kPosY ? 15 : 0, z = a, bit = b;
+            face = &face_[f][y][z];
+            break;
+          default:  // a is y, b is x
+            x = b, y = a, z = f == kPosZ ? 15 : 0, bit = b;
+            face = &face_[f][y][z];
+            break;
         }
-      }
-    }
-  }
-  // Borders from the face neighbours: the y and z sides are whole rows of theirs, the x
-  // sides one cell of each row. A uniform neighbour closes a side entirely or not at all.
-  for (int f = 0; f < kFaceCount; ++f) {
-    const Chunk* n = in.neighbours[f];
-    if (!n || (n->IsUniform() && !n->UniformValue().Occludes())) continue;
-    const Voxel* nv = n->Data();  // null: uniform and occluding
-    if (f == kPosX || f == kNegX) {
-      const int x = f == kNegX ? 15 : 0;
-      const uint32_t bit = f == kNegX ? 1u : 1u << 17;
-      for (int y = 0; y < 16; ++y) {
-        for (int z = 0; z < 16; ++z) {
-          if (!nv || nv[VoxelIndex(x, y, z)].Occludes()) occ_[y + 1][z + 1] |= bit;
-        }
-      }
-      continue;
-    }
-    for (int b = 0; b < 16; ++b) {
-      int row;
-      uint32_t* dst;
-      switch (f) {
-        case kNegY:
-          row = VoxelIndex(0, 15, b), dst = &occ_[0][b + 1];
-          break;
-        case kPosY:
-          row = VoxelIndex(0, 0, b), dst = &occ_[17][b + 1];
-          break;
-        case kNegZ:
-          row = VoxelIndex(0, b, 15), dst = &occ_[b + 1][0];
-          break;
-        default:
-          row = VoxelIndex(0, b, 0), dst = &occ_[b + 1][17];
-          break;
-      }
-      const uint32_t bits = nv ? ClassifyRow(nv + row).occludes : 0xFFFFu;
-      *dst |= bits << 1;
-    }
-  }
-
-  std::memset(masks_, 0, sizeof(masks_));
-  for (int y = 0; y < 16; ++y) {
-    for (int z = 0; z < 16; ++z) {
-      const uint16_t drawn = vis_[y][z];
-      if (!drawn) continue;
-      const uint32_t o = occ_[y + 1][z + 1];
-      uint16_t face[kFaceCount];
-      face[kPosX] = drawn & ~static_cast<uint16_t>(o >> 2);
-      face[kNegX] = drawn & ~static_cast<uint16_t>(o);
-      face[kPosY] = drawn & ~static_cast<uint16_t>(occ_[y + 2][z + 1] >> 1);
-      face[kNegY] = drawn & ~static_cast<uint16_t>(occ_[y][z + 1] >> 1);
-      face[kPosZ] = drawn & ~static_cast<uint16_t>(occ_[y + 1][z + 2] >> 1);
-      face[kNegZ] = drawn & ~static_cast<uint16_t>(occ_[y + 1][z] >> 1);
-      if (clear_[y][z]) {
-        // Between two cells of one see-through type (water in water) there is no face.
-        for (int s = 0; s < clearSlots_; ++s) {
-          const uint16_t t = clearOf_[s][y][z];
-          if (!t) continue;
-          face[kPosX] &= static_cast<uint16_t>(~(t & (t >> 1)));
-          face[kNegX] &= static_cast<uint16_t>(~(t & (t << 1)));
-          if (y < 15) face[kPosY] &= static_cast<uint16_t>(~(t & clearOf_[s][y + 1][z]));
-          if (y > 0) face[kNegY] &= static_cast<uint16_t>(~(t & clearOf_[s][y - 1][z]));
-          if (z < 15) face[kPosZ] &= static_cast<uint16_t>(~(t & clearOf_[s][y][z + 1]));
-          if (z > 0) face[kNegZ] &= static_cast<uint16_t>(~(t & clearOf_[s][y][z - 1]));
-        }
-        // What the masks cannot see: neighbours across the chunk border, and types beyond
-        // the slots. Both are rare, so they compare cell by cell.
-        const uint16_t slow = clearSlow_[y][z];
-        const uint16_t clear = clear_[y][z];
-        const uint16_t edge[kFaceCount] = {static_cast<uint16_t>((clear & 0x8000) | slow),
-                                           static_cast<uint16_t>((clear & 1) | slow),
-                                           static_cast<uint16_t>(y == 15 ? clear : slow),
-                                           static_cast<uint16_t>(y == 0 ? clear : slow),
-                                           static_cast<uint16_t>(z == 15 ? clear : slow),
-                                           static_cast<uint16_t>(z == 0 ? clear : slow)};
-        for (int f = 0; f < kFaceCount; ++f) {
-          for (uint16_t bits = face[f] & edge[f]; bits; bits &= bits - 1) {
-            const int x = __builtin_ctz(bits);
-            int nx = x + kFaceStep[f].x, ny = y + int(kFaceStep[f].y), nz = z + int(kFaceStep[f].z);
-            Voxel n;
-            if (static_cast<unsigned>(nx | ny | nz) < 16u) {
-              n = v[VoxelIndex(nx, ny, nz)];
-            } else if (const Chunk* c = in.neighbours[f]) {
-              n = c->Get(nx & 15, ny & 15, nz & 15);
-            }
-            if (n.type == v[VoxelIndex(x, y, z)].type) {
-              face[f] &= static_cast<uint16_t>(~(1u << x));
-            }
-          }
-        }
-      }
-      masks_[kPosY][y][z] = face[kPosY];
-      masks_[kNegY][y][z] = face[kNegY];
-      masks_[kPosZ][z][y] = face[kPosZ];
-      masks_[kNegZ][z][y] = face[kNegZ];
-      for (int f = kPosX; f <= kNegX; ++f) {
-        for (uint16_t bits = face[f]; bits; bits &= bits - 1) {
-          const int x = __builtin_ctz(bits);
-          masks_[f][x][y] |= static_cast<uint16_t>(1u << z);
-        }
+        if (!(next >> bit & 1) || !(clear[y][z] >> x & 1) || !(*face >> bit & 1)) continue;
+        const Voxel there = n->Get((x + int(kFaceStep[f].x)) & 15, (y + int(kFaceStep[f].y)) & 15,
+                                   (z + int(kFaceStep[f].z)) & 15);
+        if (there.type == v[VoxelIndex(x, y, z)].type) cull(*face, 1u << bit);
       }
     }
   }
 }
 
-template <int F>
+template <int F, bool kTinted>
 void ChunkMesher::CollectFace(const Voxel* v, const MeshInput& in) {
   using A = FaceAxes<F>;
-  size_t count = quadCount_, clearCount = clearQuads_;
-  faceStart_[F] = count;
-  Quad* out = quads_.data();
-  const MeshPalette& palette = *in.palette;
-  const Chunk& chunk = *in.chunk;
-  const Chunk* across = in.neighbours[F];
-  const bool tinted = !chunk.Tints().empty();
-  const bool merge = mergeFaces;
-  constexpr int kFront = A::kDir * kStride[A::kNormal];
-  constexpr int kEdge = A::kDir > 0 ? 15 : 0;  // slice whose front lies outside
-  constexpr int kWrap = (A::kDir > 0 ? -15 : 15) * kStride[A::kNormal];  // to the neighbour
-
-  // Everything two faces must share to merge: type, the light in front, and the tint.
-  auto keyAt = [&](int s, int r, int c) -> uint64_t {
-    const int i = s * kStride[A::kNormal] + r * kStride[A::kRow] + c * kStride[A::kCol];
-    uint8_t light;
-    if (s != kEdge) {
-      light = v[i + kFront].light;
-    } else {
-      light = across ? across->Get(i + kWrap).light : kSkyLight;
-    }
-    const uint32_t tint = tinted ? PackColor(chunk.TintAt(i)) : 0xFFFFFFFFu;
-    return uint64_t{v[i].type} | uint64_t{light} << 8 | uint64_t{tint} << 16;
+  constexpr bool kSliceMajor = A::kNormal == 1;
+  constexpr int kSliceStep = kStride[A::kNormal], kRowStep = kStride[A::kRow],
+                kColStep = kStride[A::kCol];
+  constexpr int kFront = A::kDir * kSliceStep;
+  constexpr int kEdge = A::kDir > 0 ? 15 : 0;                   // slice whose front lies outside
+  constexpr int kWrap = (A::kDir > 0 ? -15 : 15) * kSliceStep;  // to the neighbour
+  auto mask = [this](int s, int r) -> uint16_t& {
+    return kSliceMajor ? face_[F][s][r] : face_[F][r][s];
   };
 
-  for (int s = 0; s < 16; ++s) {
-    uint16_t(&mask)[16] = masks_[F][s];
+  // Which slices show anything at all.
+  uint32_t slices = 0;
+  if (kSliceMajor) {
+    for (int s = 0; s < 16; ++s)
+      slices |= uint32_t{Any(Load(face_[F][s]) | Load(face_[F][s] + 8))} << s;
+  } else {
+    Lanes lo{}, hi{};
     for (int r = 0; r < 16; ++r) {
-      for (uint32_t bits = mask[r]; bits;) {
+      lo |= Load(face_[F][r]);
+      hi |= Load(face_[F][r] + 8);
+    }
+    for (int s = 0; s < 8; ++s)
+      slices |= uint32_t{lo[s] != 0} << s | uint32_t{hi[s] != 0} << (s + 8);
+  }
+  faceStart_[F] = static_cast<uint32_t>(opaqueCount_);
+  if (!slices) return;
+
+  if (slices >> kEdge & 1) {
+    const Chunk* n = in.neighbours[F];
+    if (!n || n->IsUniform()) {
+      std::memset(edgeLight_, n ? n->UniformValue().light : kSkyLight, sizeof(edgeLight_));
+    } else {
+      const Voxel* nv = n->Data();
+      for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c)
+          edgeLight_[r][c] = nv[kEdge * kSliceStep + r * kRowStep + c * kColStep + kWrap].light;
+    }
+  }
+
+  const MeshPalette& palette = *in.palette;
+  const Chunk& chunk = *in.chunk;
+  const bool merge = mergeFaces;
+  PackedQuad* opaque = opaque_.data();
+  PackedQuad* clear = clear_.data();
+  size_t opaqueCount = opaqueCount_, clearCount = clearCount_;
+
+  for (; slices; slices &= slices - 1) {
+    const int s = __builtin_ctz(slices);
+    const bool edge = s == kEdge;
+    const Voxel* slice = v + s * kSliceStep;
+    // Everything two faces must share to merge: type, the light in front, and the tint.
+    auto keyAt = [&](int r, int c) -> uint64_t {
+      const int i = r * kRowStep + c * kColStep;
+      const uint8_t light = edge ? edgeLight_[r][c] : slice[i + kFront].light;
+      uint64_t key = uint64_t{slice[i].type} | uint64_t{light} << 8;
+      if (kTinted) key |= uint64_t{PackColor(chunk.TintAt(s * kSliceStep + i))} << 16;
+      return key;
+    };
+    for (int r = 0; r < 16; ++r) {
+      for (uint32_t bits = mask(s, r); bits;) {
         const int c0 = __builtin_ctz(bits);
-        const uint64_t key = keyAt(s, r, c0);
+        const uint64_t key = keyAt(r, c0);
         int c1 = c0 + 1;
         if (merge) {
-          while (c1 < 16 && (bits >> c1 & 1) && keyAt(s, r, c1) == key)
+          while ((bits >> c1 & 1) && keyAt(r, c1) == key)
             ++c1;
         }
         const uint32_t run = ((1u << (c1 - c0)) - 1) << c0;
         bits &= ~run;
-        uint32_t h = 1;
+        int r1 = r + 1;
         if (merge) {
-          for (int r2 = r + 1; r2 < 16 && (mask[r2] & run) == run; ++r2) {
+          for (; r1 < 16 && (mask(s, r1) & run) == run; ++r1) {
             bool same = true;
             for (int c = c0; c < c1 && same; ++c)
-              same = keyAt(s, r2, c) == key;
+              same = keyAt(r1, c) == key;
             if (!same) break;
-            mask[r2] &= static_cast<uint16_t>(~run);
-            ++h;
+            mask(s, r1) &= static_cast<uint16_t>(~run);
           }
         }
+        int cell[3];
+        cell[A::kNormal] = s;
+        cell[A::kRow] = r;
+        cell[A::kCol] = c0;
         const MeshPalette::Entry& pe = palette.types[key & 0xFF];
-        const uint32_t tint = static_cast<uint32_t>(key >> 16);
-        const uint32_t color =
-            tint == 0xFFFFFFFFu ? pe.packed : PackColor(Multiply(pe.color, tint));
-        clearCount += (color >> 24) < 255;  // alpha is the fourth byte
-        const uint32_t tile = F == kPosY ? pe.tileTop : F == kNegY ? pe.tileBottom : pe.tileSide;
-        out[count++] = {
-            uint32_t(s) | uint32_t(r) << 8 | uint32_t(c0) << 16 | uint32_t(c1 - c0) << 24,
-            h | uint32_t((key >> 8) & 0xFF) << 8 | tile << 16, color};
+        Color32 color = pe.color;
+        if (kTinted) {
+          const uint32_t tint = static_cast<uint32_t>(key >> 16);
+          if (tint != 0xFFFFFFFFu) color = Multiply(pe.color, UnpackColor(tint));
+        }
+        const uint16_t tile = F == kPosY ? pe.tileTop : F == kNegY ? pe.tileBottom : pe.tileSide;
+        const PackedQuad q{uint32_t(cell[0]) | uint32_t(cell[1]) << 4 | uint32_t(cell[2]) << 8 |
+                               uint32_t(c1 - c0 - 1) << 12 | uint32_t(r1 - r - 1) << 16 |
+                               uint32_t{F} << 20 | uint32_t(key & 0xFF00) << 16,
+                           color, tile, 0};
+        if (color.a == 255) {
+          opaque[opaqueCount++] = q;
+        } else {
+          clear[clearCount++] = q;
+        }
       }
     }
   }
-  quadCount_ = count;
-  clearQuads_ = clearCount;
+  opaqueCount_ = opaqueCount;
+  clearCount_ = clearCount;
 }
 
-template <int F>
-void ChunkMesher::EmitFace(size_t begin, size_t end, size_t& opaqueAt, size_t& clearAt,
-                           uint8_t* vertices) const {
-  // A vertex is three words: position and face, light and tile, colour. Corners step along
-  // the face's column axis (by width) and row axis (by height), in the order that keeps the
-  // quad counter-clockwise seen from the front.
-  using A = FaceAxes<F>;
-  constexpr bool kReverse = F == kPosX || F == kPosY || F == kNegZ;
-  constexpr int kPlaneShift = 8 * A::kNormal, kColShift = 8 * A::kCol, kRowShift = 8 * A::kRow;
-  constexpr uint32_t kPlaneOffset = (F & 1) ? 0u : 1u;
-  const Quad* quads = quads_.data();
-  size_t opaque = opaqueAt, clear = clearAt;
-  for (size_t i = begin; i < end; ++i) {
-    const Quad q = quads[i];
-    const size_t slot = (q.color >> 24) < 255 ? clear++ : opaque++;
-    const uint32_t slice = q.place & 0xFF, row = (q.place >> 8) & 0xFF;
-    const uint32_t col = (q.place >> 16) & 0xFF, width = q.place >> 24, height = q.look & 0xFF;
-    const uint32_t base = (slice + kPlaneOffset) << kPlaneShift | col << kColShift |
-                          row << kRowShift | uint32_t{F} << 24;
-    const uint32_t du = width << kColShift, dv = height << kRowShift;
-    uint32_t c0 = base, c1 = base + du, c2 = base + du + dv, c3 = base + dv;
-    if (kReverse) {
-      std::swap(c0, c3);
-      std::swap(c1, c2);
-    }
-    const uint32_t s2 = ((q.look >> 8) & 0xFF) | (q.look & 0xFFFF0000u);  // light, 0, tile
-    const uint32_t t = q.color;
-    StoreQuad(vertices + slot * 4 * sizeof(MeshVertex), Words4{c0, s2, t, c1},
-              Words4{s2, t, c2, s2}, Words4{t, c3, s2, t});
-  }
-  opaqueAt = opaque;
-  clearAt = clear;
-}
-
-void ChunkMesher::Emit(ChunkMesh& out) {
-  faceStart_[kFaceCount] = quadCount_;
-  const size_t n = quadCount_;
-  out.vertices.Resize(n * 4);
-  out.indices.Resize(n * 6);
-  out.opaqueIndexCount = static_cast<uint32_t>((n - clearQuads_) * 6);
-  ++out.version;
-
-  size_t opaqueAt = 0, clearAt = n - clearQuads_;
-  uint8_t* verts = reinterpret_cast<uint8_t*>(out.vertices.data());
-  const size_t* fs = faceStart_;
-  EmitFace<kPosX>(fs[0], fs[1], opaqueAt, clearAt, verts);
-  EmitFace<kNegX>(fs[1], fs[2], opaqueAt, clearAt, verts);
-  EmitFace<kPosY>(fs[2], fs[3], opaqueAt, clearAt, verts);
-  EmitFace<kNegY>(fs[3], fs[4], opaqueAt, clearAt, verts);
-  EmitFace<kPosZ>(fs[4], fs[5], opaqueAt, clearAt, verts);
-  EmitFace<kNegZ>(fs[5], fs[6], opaqueAt, clearAt, verts);
-  FillQuadIndices(out.indices.data(), n);
+template <bool kTinted>
+void ChunkMesher::CollectAll(const Voxel* v, const MeshInput& in) {
+  CollectFace<kPosX, kTinted>(v, in);
+  CollectFace<kNegX, kTinted>(v, in);
+  CollectFace<kPosY, kTinted>(v, in);
+  CollectFace<kNegY, kTinted>(v, in);
+  CollectFace<kPosZ, kTinted>(v, in);
+  CollectFace<kNegZ, kTinted>(v, in);
 }
 
 void ChunkMesher::Build(const MeshInput& in, ChunkMesh& out) {
-  quadCount_ = 0;
-  clearQuads_ = 0;
-  std::fill(std::begin(faceStart_), std::end(faceStart_), size_t{0});
+  opaqueCount_ = clearCount_ = 0;
+  std::fill(std::begin(faceStart_), std::end(faceStart_), 0u);
   const Chunk& chunk = *in.chunk;
   const Voxel* v = chunk.Data();
+  const ChunkMasks* masks = chunk.Masks();
+  bool shows = true;
   if (!v) {
     const Voxel u = chunk.UniformValue();
-    if (!Drawn(u) || (u.Occludes() && HiddenUniform(in))) {
-      Emit(out);
-      return;
+    shows = u.IsDrawn();
+    if (shows) {
+      Borders(in);
+      shows = !(u.Occludes() && Hidden());
     }
-    std::fill_n(expanded_.get(), kChunkVolume, u);
-    v = expanded_.get();
+    if (shows) {
+      std::fill_n(expanded_.get(), kChunkVolume, u);
+      v = expanded_.get();
+      std::memset(uniform_.opaque, u.Occludes() ? 0xFF : 0, sizeof(uniform_.opaque));
+      std::memset(uniform_.drawn, 0xFF, sizeof(uniform_.drawn));
+      std::memcpy(uniform_.opaqueT, uniform_.opaque, sizeof(uniform_.opaque));
+      std::memcpy(uniform_.drawnT, uniform_.drawn, sizeof(uniform_.drawn));
+      masks = &uniform_;
+    }
+  } else {
+    Borders(in);
   }
-  BuildMasks(v, in);
-  CollectFace<kPosX>(v, in);
-  CollectFace<kNegX>(v, in);
-  CollectFace<kPosY>(v, in);
-  CollectFace<kNegY>(v, in);
-  CollectFace<kPosZ>(v, in);
-  CollectFace<kNegZ>(v, in);
-  Emit(out);
+  if (shows) {
+    FaceMasks(*masks);
+    Lanes clear{};
+    for (int y = 0; y < 16; ++y)
+      for (int h = 0; h < 16; h += 8)
+        clear |= Load(masks->drawn[y] + h) & ~Load(masks->opaque[y] + h);
+    if (Any(clear)) CullSameType(*masks, v, in);
+    if (chunk.Tints().empty()) {
+      CollectAll<false>(v, in);
+    } else {
+      CollectAll<true>(v, in);
+    }
+  }
+  faceStart_[kFaceCount] = static_cast<uint32_t>(opaqueCount_);
+
+  out.quads.Resize(opaqueCount_ + clearCount_);
+  if (opaqueCount_)
+    std::memcpy(out.quads.data(), opaque_.data(), opaqueCount_ * sizeof(PackedQuad));
+  if (clearCount_) {
+    std::memcpy(out.quads.data() + opaqueCount_, clear_.data(), clearCount_ * sizeof(PackedQuad));
+  }
+  std::copy(std::begin(faceStart_), std::end(faceStart_), out.faceStart.begin());
+  ++out.version;
 }
 
 }  // namespace voxel

@@ -1,6 +1,7 @@
-// Builds a chunk's face-culled mesh: faces are counted (and merged) first, then written into
-// buffers of exactly that size. Faces look up light in the cell in front of them, so a chunk's
-// mesh reads the border cells of its six face neighbours.
+// Builds a chunk's face-culled, greedily merged mesh from the cell masks the chunks keep: a
+// row of sixteen cells is culled with one AND-NOT per face direction, and only the faces that
+// show are looked at cell by cell, to merge equal neighbours. Faces look up light in the cell in
+// front of them, so a chunk's mesh reads the border cells of its six face neighbours.
 #pragma once
 
 #include <array>
@@ -28,37 +29,28 @@ class ChunkMesher {
   bool mergeFaces = true;  // greedy merging of equal neighbouring faces
 
  private:
-  // Packed in words, not bytes: byte stores may alias anything, which keeps the compiler
-  // from holding the mesher's state in registers.
-  struct Quad {
-    uint32_t place;  // slice | row << 8 | col << 16 | width << 24
-    uint32_t look;   // height | light << 8 | tile << 16
-    uint32_t color;  // type colour times tint, RGBA bytes in memory order
-  };
-  static constexpr int kClearSlots = 4;  // see-through types culled by bit masks per chunk
-
-  bool HiddenUniform(const MeshInput& in) const;
-  void BuildMasks(const Voxel* v, const MeshInput& in);
-  template <int F>
+  void Borders(const MeshInput& in);
+  bool Hidden() const;  // every border of a uniform, occluding chunk is closed
+  void FaceMasks(const ChunkMasks& m);
+  void CullSameType(const ChunkMasks& m, const Voxel* v, const MeshInput& in);
+  template <int F, bool kTinted>
   void CollectFace(const Voxel* v, const MeshInput& in);
-  void Emit(ChunkMesh& out);
-  template <int F>
-  void EmitFace(size_t begin, size_t end, size_t& opaqueAt, size_t& clearAt,
-                uint8_t* vertices) const;
+  template <bool kTinted>
+  void CollectAll(const Voxel* v, const MeshInput& in);
 
-  std::unique_ptr<Voxel[]> expanded_;      // a uniform chunk's cells, when it needs faces
-  uint32_t occ_[18][18];                   // [y+1][z+1], bit x+1: cell occludes
-  uint16_t vis_[16][16];                   // [y][z], bit x: cell is drawn
-  uint16_t clear_[16][16];                 // drawn but not occluding: glass, water, leaves
-  uint16_t clearOf_[kClearSlots][16][16];  // the same, one see-through type each
-  uint16_t clearSlow_[16][16];             // see-through cells beyond the slots
-  VoxelTypeId clearType_[kClearSlots];
-  int clearSlots_ = 0;
-  uint16_t masks_[kFaceCount][16][16];  // [face][slice][row], bit col: face exposed
-  PodBuffer<Quad> quads_;               // grouped by face, in face order
-  size_t quadCount_ = 0;
-  size_t faceStart_[kFaceCount + 1] = {};
-  size_t clearQuads_ = 0;  // quads that are not fully opaque
+  std::unique_ptr<Voxel[]> expanded_;  // a uniform chunk's cells, when it shows faces
+  ChunkMasks uniform_{};               // and its masks
+  // The neighbours' facing layers, as rows of this chunk's masks: y borders by z (bit x),
+  // z borders by y (bit x), x borders by y (bit z).
+  uint16_t borderOpaque_[kFaceCount][16];
+  uint16_t borderDrawn_[kFaceCount][16];
+  // Per direction, bit col: the face shows. The y faces are [slice][row], the others
+  // [row][slice], so that each is one AND-NOT over the masks' own rows.
+  uint16_t face_[kFaceCount][16][16];
+  uint8_t edgeLight_[16][16];  // [row][col]: light in front of the slice on the border
+  PodBuffer<PackedQuad> opaque_, clear_;
+  size_t opaqueCount_ = 0, clearCount_ = 0;
+  uint32_t faceStart_[kFaceCount + 1] = {};
 };
 
 }  // namespace voxel

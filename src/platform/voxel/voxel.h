@@ -50,6 +50,8 @@ struct Voxel {
   VoxelContent Content() const { return static_cast<VoxelContent>((flags >> 4) & 0x03); }
   bool HasContent() const { return Content() != VoxelContent::None; }
   bool IsLiquid() const { return Content() == VoxelContent::Liquid; }
+  // Drawn by the mesher as a cube: solid or liquid.
+  bool IsDrawn() const { return Content() == VoxelContent::Solid || IsLiquid(); }
   // A full cube that hides the faces of its neighbours.
   bool Occludes() const { return Content() == VoxelContent::Solid && Opacity() >= kOpaque; }
 

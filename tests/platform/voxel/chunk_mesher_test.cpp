@@ -26,30 +26,21 @@ struct MeshFixture : ::testing::Test {
   }
 };
 
-engine::Vec3 Corner(const MeshVertex& v) {
-  return {float(v.x), float(v.y), float(v.z)};
-}
-
-TEST_F(MeshFixture, LoneCubeHasSixQuadsFacingOutward) {
+TEST_F(MeshFixture, LoneCubeHasOneQuadPerDirectionInItsOwnRange) {
   Put(4, 5, 6, "stone");
   const ChunkMesh m = Build();
   ASSERT_EQ(m.QuadCount(), 6u);
-  EXPECT_EQ(m.vertices.size(), 24u);
-  EXPECT_EQ(m.indices.size(), 36u);
-  const engine::Vec3 centre{4.5f, 5.5f, 6.5f};
-  bool seen[kFaceCount] = {};
-  for (size_t t = 0; t < m.indices.size(); t += 3) {
-    const MeshVertex& a = m.vertices[m.indices[t]];
-    const engine::Vec3 n = (Corner(m.vertices[m.indices[t + 1]]) - Corner(a))
-                               .Cross(Corner(m.vertices[m.indices[t + 2]]) - Corner(a));
-    const engine::Vec3 step{float(kFaceStep[a.face].x), float(kFaceStep[a.face].y),
-                            float(kFaceStep[a.face].z)};
-    EXPECT_GT(n.Dot(step), 0.0f) << "face " << int(a.face) << " winds the wrong way";
-    EXPECT_GT((Corner(a) - centre).Dot(step), 0.0f) << "face " << int(a.face) << " misplaced";
-    seen[a.face] = true;
+  EXPECT_EQ(m.OpaqueCount(), 6u);
+  for (int f = 0; f < kFaceCount; ++f) {
+    ASSERT_EQ(m.faceStart[f + 1] - m.faceStart[f], 1u) << "face " << f;
+    const PackedQuad& q = m.quads[m.faceStart[f]];
+    EXPECT_EQ(q.FaceOf(), f);
+    EXPECT_EQ(q.X(), 4);
+    EXPECT_EQ(q.Y(), 5);
+    EXPECT_EQ(q.Z(), 6);
+    EXPECT_EQ(q.Width(), 1);
+    EXPECT_EQ(q.Height(), 1);
   }
-  for (bool s : seen)
-    EXPECT_TRUE(s);
 }
 
 TEST_F(MeshFixture, BuffersAreExactlyTheCountedSizeForTheCheckerboard) {
@@ -58,9 +49,8 @@ TEST_F(MeshFixture, BuffersAreExactlyTheCountedSizeForTheCheckerboard) {
   }
   const ChunkMesh m = Build();
   EXPECT_EQ(m.QuadCount(), 2048u * 6u);
-  EXPECT_EQ(m.vertices.size(), 2048u * 24u);
-  EXPECT_EQ(m.indices.size(), 2048u * 36u);
-  EXPECT_EQ(m.vertices.capacity(), m.vertices.size());
+  EXPECT_EQ(m.quads.capacity(), m.quads.size());
+  EXPECT_EQ(m.UploadBytes(), 2048u * 6u * 12u);
 }
 
 TEST_F(MeshFixture, EqualNeighbouringFacesMergeIntoOneQuad) {
@@ -110,7 +100,8 @@ TEST_F(MeshFixture, BorderFacesAreCulledByTheNeighbourChunk) {
   all[kPosY] = nullptr;                   // open sky above
   const ChunkMesh m = Build(all);
   ASSERT_EQ(m.QuadCount(), 1u);
-  EXPECT_EQ(m.vertices[0].face, kPosY);
+  EXPECT_EQ(m.quads[0].FaceOf(), kPosY);
+  EXPECT_EQ(m.quads[0].Width() * m.quads[0].Height(), 256);
 
   // Mixed neighbours: one open cell in each touching border shows exactly one face there.
   all[kPosY] = &solid;
@@ -121,16 +112,16 @@ TEST_F(MeshFixture, BorderFacesAreCulledByTheNeighbourChunk) {
   all[kNegX] = &west;
   const ChunkMesh holes = Build(all);
   ASSERT_EQ(holes.QuadCount(), 2u);
-  for (const MeshVertex& v : holes.vertices) {
-    if (v.face == kNegY) {
-      EXPECT_EQ(v.y, 0);
-      EXPECT_TRUE(v.x == 3 || v.x == 4);
-      EXPECT_TRUE(v.z == 4 || v.z == 5);
+  for (const PackedQuad& q : holes.quads) {
+    if (q.FaceOf() == kNegY) {
+      EXPECT_EQ(q.Y(), 0);
+      EXPECT_EQ(q.X(), 3);
+      EXPECT_EQ(q.Z(), 4);
     } else {
-      EXPECT_EQ(v.face, kNegX);
-      EXPECT_EQ(v.x, 0);
-      EXPECT_TRUE(v.y == 6 || v.y == 7);
-      EXPECT_TRUE(v.z == 7 || v.z == 8);
+      EXPECT_EQ(q.FaceOf(), kNegX);
+      EXPECT_EQ(q.X(), 0);
+      EXPECT_EQ(q.Y(), 6);
+      EXPECT_EQ(q.Z(), 7);
     }
   }
 }
@@ -143,11 +134,11 @@ TEST_F(MeshFixture, FacesCarryTheFrontCellsLightColourAndTile) {
   lit.SetTorch(4);
   chunk.Set(VoxelIndex(3, 4, 3), lit);
   const ChunkMesh m = Build();
-  for (const MeshVertex& v : m.vertices) {
-    EXPECT_EQ(v.color, (Color32{242, 0, 0, 255}));
-    EXPECT_EQ(v.tile, kUntextured);
-    if (v.face == kPosY) {
-      EXPECT_EQ(v.light, (9 << 4) | 4);
+  for (const PackedQuad& q : m.quads) {
+    EXPECT_EQ(q.color, (Color32{242, 0, 0, 255}));
+    EXPECT_EQ(q.tile, kUntextured);
+    if (q.FaceOf() == kPosY) {
+      EXPECT_EQ(q.Light(), (9 << 4) | 4);
     }
   }
 }
@@ -158,10 +149,10 @@ TEST_F(MeshFixture, TranslucentQuadsFollowOpaqueOnesAndVersionsGrow) {
   ChunkMesh m;
   mesher.Build({&chunk, {}, &palette}, m);
   EXPECT_EQ(m.version, 1u);
-  EXPECT_EQ(m.opaqueIndexCount, 36u);
-  ASSERT_EQ(m.indices.size(), 72u);
-  EXPECT_EQ(m.vertices[m.indices[0]].color.a, 255);
-  EXPECT_LT(m.vertices[m.indices[36]].color.a, 255);
+  EXPECT_EQ(m.OpaqueCount(), 6u);
+  ASSERT_EQ(m.QuadCount(), 12u);
+  EXPECT_EQ(m.quads[0].color.a, 255);
+  EXPECT_LT(m.quads[6].color.a, 255);
   mesher.Build({&chunk, {}, &palette}, m);
   EXPECT_EQ(m.version, 2u);
 }
@@ -205,6 +196,20 @@ TEST_F(MeshFixture, ShowsTheSameFacesAsThePlainReferenceOnRandomChunks) {
         EXPECT_LT(mesh.QuadCount(), expected.size()) << "runs of equal faces merge";
       }
     }
+  }
+  // A uniform chunk that shows faces: water, and stone with one side open.
+  Chunk random{{2, 0, 0}};
+  testing_support::FillRandomChunk(random, test::TestCatalogue(), types, 0.5, 99);
+  for (const char* fill : {"water", "stone"}) {
+    chunk.Fill(test::TestCatalogue().MakeVoxel(Type(fill)));
+    std::array<const Chunk*, kFaceCount> neighbours;
+    neighbours.fill(&solid);
+    neighbours[kPosY] = nullptr;
+    neighbours[kNegX] = &random;
+    const MeshInput in{&chunk, neighbours, &palette};
+    ChunkMesh mesh;
+    mesher.Build(in, mesh);
+    EXPECT_EQ(testing_support::FacesOf(mesh), testing_support::ReferenceFaces(in)) << fill;
   }
 }
 

@@ -105,5 +105,48 @@ TEST(ChunkMapTest, FindsWithoutCreatingAndReadsMissingCellsAsAir) {
   EXPECT_EQ(map.Size(), 1u);
 }
 
+// The kept masks agree with the voxels after each kind of write: single edits, light-only
+// edits, bulk writes through the array, fills and collapses.
+TEST(ChunkMasks, FollowEveryKindOfWrite) {
+  Voxel stone, water, torch;
+  stone.SetContent(VoxelContent::Solid);
+  stone.SetOpacity(kOpaque);
+  water.SetContent(VoxelContent::Liquid);
+  water.SetOpacity(2);
+  torch.SetContent(VoxelContent::Model);
+  auto check = [](const Chunk& c, const char* when) {
+    const ChunkMasks* m = c.Masks();
+    ASSERT_NE(m, nullptr) << when;
+    for (int i = 0; i < kChunkVolume; ++i) {
+      const int x = IndexX(i), y = IndexY(i), z = IndexZ(i);
+      const Voxel v = c.Get(i);
+      ASSERT_EQ(bool(m->opaque[y][z] >> x & 1), v.Occludes()) << when << " cell " << i;
+      ASSERT_EQ(bool(m->opaqueT[y][x] >> z & 1), v.Occludes()) << when << " cell " << i;
+      ASSERT_EQ(bool(m->drawn[y][z] >> x & 1), v.IsDrawn()) << when << " cell " << i;
+      ASSERT_EQ(bool(m->drawnT[y][x] >> z & 1), v.IsDrawn()) << when << " cell " << i;
+    }
+  };
+  Chunk c({0, 0, 0}, stone);
+  EXPECT_EQ(c.Masks(), nullptr) << "a uniform chunk keeps no masks";
+  c.Set(VoxelIndex(1, 2, 3), water);
+  check(c, "after expanding");
+  c.Set(VoxelIndex(15, 15, 15), torch);
+  c.Set(VoxelIndex(0, 0, 0), Voxel{});
+  Voxel lit = c.Get(VoxelIndex(1, 2, 3));
+  lit.SetSun(9);
+  c.Set(VoxelIndex(1, 2, 3), lit);
+  check(c, "after edits");
+  Voxel* cells = c.MutableData();
+  for (int i = 0; i < kChunkVolume; i += 7)
+    cells[i] = i % 3 ? water : Voxel{};
+  check(c, "after a bulk write");
+  c.Fill(water);
+  c.Set(5, stone);
+  check(c, "after a fill");
+  c.Set(5, water);
+  EXPECT_TRUE(c.TryCollapse());
+  EXPECT_EQ(c.Masks(), nullptr);
+}
+
 }  // namespace
 }  // namespace voxel
