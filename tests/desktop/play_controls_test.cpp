@@ -183,6 +183,48 @@ TEST_F(PlayControlsTest, TheConsoleTakesTheKeyboardAndRunsTheTypedLine) {
   EXPECT_TRUE(Captured());
 }
 
+TEST_F(PlayControlsTest, TheKeysAndTheMouseFollowThePlayersSettings) {
+  struct Restore {
+    ~Restore() { engine::PlayerSettings::Current() = engine::PlayerSettings::Defaults(); }
+  } restore;
+  engine::PlayerSettings& settings = engine::PlayerSettings::Current();
+  settings.keys[size_t(engine::KeyAction::Forward)] = "Q";
+  settings.keys[size_t(engine::KeyAction::Inventory)] = "W";
+  settings.invertY = true;
+  settings.mouseSensitivity = 2;
+  StartPlay();
+  Face(8.5, 8.5, 0, 0, true);
+  Play(5);
+  const engine::Vec3d start = W().player().position;
+  Key(SDL_SCANCODE_W, true);
+  Play(10);
+  Key(SDL_SCANCODE_W, false);
+  EXPECT_EQ(W().player().position, start) << "W is the inventory now";
+  EXPECT_EQ(Hud().inventories, 1);
+  Key(SDL_SCANCODE_Q, true);
+  Play(10);
+  Key(SDL_SCANCODE_Q, false);
+  EXPECT_LT(W().player().position.z, start.z - 0.3) << "Q walks forward";
+  Motion(10, -10);
+  Play(1);
+  EXPECT_FLOAT_EQ(W().player().yawDegrees, -3) << "twice the turn";
+  EXPECT_FLOAT_EQ(W().player().pitchDegrees, -3) << "and the vertical inverted";
+
+  // While the settings popup waits for a key, the next key goes to it and does nothing else.
+  engine::KeyCapture::Start("key.jump");
+  Press(SDL_SCANCODE_K);
+  Play(1);
+  std::string taken;
+  ASSERT_TRUE(engine::KeyCapture::Take(taken));
+  EXPECT_EQ(taken, "K");
+  engine::KeyCapture::Start("key.jump");
+  Press(SDL_SCANCODE_ESCAPE);
+  Play(1);
+  EXPECT_EQ(Hud().pauses, 0) << "the key went to the binding, not to the pause";
+  ASSERT_TRUE(engine::KeyCapture::Take(taken));
+  EXPECT_EQ(taken, "") << "a key that cannot be bound";
+}
+
 TEST_F(PlayControlsTest, TabFreesTheCursorForTheHudAndAClickOnTheWorldTakesItBack) {
   StartPlay();
   Face(8.5, 8.5, 0, -45);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <optional>
+#include <string_view>
 #include <typeindex>
 
 #include "platform/engine/object.h"
@@ -54,6 +56,47 @@ void PopCharacter(std::string& s) {
   }
 }
 
+// The binding name of the event's key; events made without one (tests) name their Key.
+std::string_view BindingName(const InputEvent& e) {
+  if (e.keyName[0]) return e.keyName;
+  switch (e.key) {
+    case Key::W:
+      return "W";
+    case Key::A:
+      return "A";
+    case Key::S:
+      return "S";
+    case Key::D:
+      return "D";
+    case Key::Q:
+      return "Q";
+    case Key::E:
+      return "E";
+    case Key::T:
+      return "T";
+    case Key::Space:
+      return "Space";
+    case Key::Shift:
+      return "Shift";
+    default:
+      return {};
+  }
+}
+
+// The action the player bound to the event's key, if any.
+std::optional<engine::KeyAction> ActionOf(const InputEvent& e) {
+  const std::string_view name = BindingName(e);
+  if (name.empty()) return std::nullopt;
+  const engine::PlayerSettings& s = engine::PlayerSettings::Current();
+  for (size_t i = 0; i < s.keys.size(); ++i)
+    if (s.keys[i] == name) return static_cast<engine::KeyAction>(i);
+  return std::nullopt;
+}
+
+uint32_t Bit(engine::KeyAction a) {
+  return 1u << static_cast<uint32_t>(a);
+}
+
 }  // namespace
 
 bool PopupOpen(engine::Runtime& runtime) {
@@ -98,9 +141,10 @@ void PlayControls::Update(const Scene& scene, Window& window) {
     player.jump = false;
     return;
   }
-  player.moveInput = {float(Held(Key::D)) - float(Held(Key::A)),
-                      float(Held(Key::W)) - float(Held(Key::S))};
-  player.jump = Held(Key::Space);
+  using A = engine::KeyAction;
+  player.moveInput = {float(Held(A::Right)) - float(Held(A::Left)),
+                      float(Held(A::Forward)) - float(Held(A::Back))};
+  player.jump = Held(A::Jump);
   // The engine reads the aspect when it projects the placement preview onto the screen.
   scene.world->camera().aspect =
       float(std::max(window.DrawableWidth(), 1)) / float(std::max(window.DrawableHeight(), 1));
@@ -110,6 +154,7 @@ bool PlayControls::Handle(const InputEvent& e, const Scene& scene, Window& windo
   using K = InputEvent::Kind;
   if (e.kind == K::KeyUp) {
     held_ &= ~(1u << static_cast<uint32_t>(e.key));
+    if (const auto action = ActionOf(e)) actions_ &= ~Bit(*action);
     return false;
   }
   if (e.kind == K::KeyDown) return OnKey(e, scene, window);
@@ -157,7 +202,14 @@ bool PlayControls::OnKey(const InputEvent& e, const Scene& scene, Window& window
     return true;
   }
   if (ConsoleOpen()) return OnConsoleKey(e, scene, window);
+  // The settings popup waits for a key to bind: this one (or none, for a key that cannot be).
+  if (!engine::KeyCapture::WaitingFor().empty()) {
+    if (!e.repeat) engine::KeyCapture::Give(std::string(BindingName(e)));
+    return true;
+  }
   if (e.key != Key::Other) held_ |= 1u << static_cast<uint32_t>(e.key);
+  const std::optional<engine::KeyAction> action = ActionOf(e);
+  if (action) actions_ |= Bit(*action);
   if (!scene.world || scene.adShowing || e.repeat) return scene.adShowing;
   if (e.key == Key::Tab) {
     freeCursor_ = !freeCursor_;
@@ -165,23 +217,19 @@ bool PlayControls::OnKey(const InputEvent& e, const Scene& scene, Window& window
   }
   if (PopupOpen(scene.runtime)) return false;
   voxel::WorldControls& world = *scene.world;
-  switch (e.key) {
-    case Key::Escape:
-      return CallHudMethod(scene.runtime, "OnPause");
-    case Key::E:
-      return CallHudMethod(scene.runtime, "OnInventory");
-    case Key::T:
-    case Key::BackQuote:
-      if (voxel::DefaultWorldUi* ui = voxel::DefaultWorldUi::Current()) {
-        scene.runtime.Input([&] { ui->ToggleConsole(); });
-        line_.clear();
-        held_ = 0;
-        window.SetTextInput(true);
-        return true;
-      }
-      return false;
-    default:
-      break;
+  using A = engine::KeyAction;
+  if (e.key == Key::Escape) return CallHudMethod(scene.runtime, "OnPause");
+  if (action == A::Inventory) return CallHudMethod(scene.runtime, "OnInventory");
+  if (action == A::Settings) return CallHudMethod(scene.runtime, "OnSettings");
+  if (action == A::Console || e.key == Key::BackQuote) {
+    if (voxel::DefaultWorldUi* ui = voxel::DefaultWorldUi::Current()) {
+      scene.runtime.Input([&] { ui->ToggleConsole(); });
+      line_.clear();
+      held_ = actions_ = 0;
+      window.SetTextInput(true);
+      return true;
+    }
+    return false;
   }
   if (e.key >= Key::Digit1 && e.key <= Key::Digit9) {
     const int index = static_cast<int>(e.key) - static_cast<int>(Key::Digit1);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/desktop/window.h"
+#include "platform/engine/player_settings.h"
 
 namespace engine {
 class Runtime;
@@ -45,7 +46,7 @@ class PlayControls {
   // captured exactly while playing.
   void Update(const Scene& scene, Window& window);
   // Forgets held keys (the window lost the focus).
-  void Release() { held_ = 0; }
+  void Release() { held_ = actions_ = 0; }
   // A click on the world while the cursor was set free: play on. False when nothing changed.
   bool Recapture(const Scene& scene);
 
@@ -61,8 +62,10 @@ class PlayControls {
   void Act(const Scene& scene, int button);  // a click in the world
   void SelectRelative(engine::Runtime& runtime, voxel::WorldControls& world, int step);
   bool Held(desktop::Key k) const { return (held_ >> static_cast<uint32_t>(k)) & 1u; }
+  bool Held(engine::KeyAction a) const { return (actions_ >> static_cast<uint32_t>(a)) & 1u; }
 
-  uint32_t held_ = 0;  // bit per Key
+  uint32_t held_ = 0;     // bit per Key
+  uint32_t actions_ = 0;  // bit per KeyAction whose bound key is held
   std::string line_;
   bool debug_ = false;
   bool freeCursor_ = false;  // Tab: the pointer is free for the HUD's buttons

@@ -61,7 +61,10 @@ struct InputEvent {
   int button = 0;
   Key key = Key::Other;
   bool repeat = false;  // a held key's automatic repeat
-  char text[32] = {};   // zero-terminated
+  // A key's name for the key bindings, by its place on a US layout: "A" to "Z", "Space",
+  // "Shift"; empty for the keys that cannot be bound.
+  char keyName[8] = {};
+  char text[32] = {};  // zero-terminated
 };
 
 struct WindowOptions {

@@ -85,6 +85,19 @@ Key KeyOf(const SDL_Keysym& sym) {
   return KeyOf(sym.sym);
 }
 
+// The key bindings' name of a key, by its place.
+void BindingName(SDL_Scancode code, char (&out)[8]) {
+  out[0] = 0;
+  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) {
+    out[0] = static_cast<char>('A' + (code - SDL_SCANCODE_A));
+    out[1] = 0;
+  } else if (code == SDL_SCANCODE_SPACE) {
+    std::memcpy(out, "Space", 6);
+  } else if (code == SDL_SCANCODE_LSHIFT || code == SDL_SCANCODE_RSHIFT) {
+    std::memcpy(out, "Shift", 6);
+  }
+}
+
 // The window events the front end cares about; false for the others.
 bool WindowEventKind(Uint8 event, InputEvent::Kind& out) {
   using K = InputEvent::Kind;
@@ -209,6 +222,7 @@ bool Window::PollEvent(InputEvent& out) {
         out.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
         out.key = KeyOf(e.key.keysym);
         out.repeat = e.key.repeat != 0;
+        BindingName(e.key.keysym.scancode, out.keyName);
         return true;
       case SDL_MOUSEWHEEL:
         out.kind = InputEvent::Kind::Wheel;
