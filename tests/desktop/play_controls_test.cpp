@@ -225,6 +225,42 @@ TEST_F(PlayControlsTest, TheKeysAndTheMouseFollowThePlayersSettings) {
   EXPECT_EQ(taken, "") << "a key that cannot be bound";
 }
 
+TEST_F(PlayControlsTest, AGameControllerPluggedInWalksLooksAndPausesAndUnpluggedStops) {
+  StartPlay();
+  Face(8.5, 8.5, 0, 0, true);
+  Play(5);
+  // The offscreen window never has the focus, which would hold the controller's input back.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  const int device = SDL_JoystickAttachVirtual(
+      SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  Play(2);  // the plug-in event arrives
+  SDL_Joystick* stick = nullptr;
+  for (int i = 0; i < SDL_NumJoysticks() && !stick; ++i)
+    if (SDL_JoystickIsVirtual(i))
+      stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(i));
+  ASSERT_NE(stick, nullptr) << "the window opened the controller";
+  const engine::Vec3d start = W().player().position;
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, -32767);  // pushed away
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+  Play(30);
+  EXPECT_LT(W().player().position.z, start.z - 0.5) << "the left stick walks";
+  EXPECT_LT(W().player().yawDegrees, -20) << "the right stick turns right";
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_START, 1);
+  Play(2);
+  EXPECT_EQ(Hud().pauses, 1) << "Start pauses";
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_START, 0);
+
+  SDL_JoystickDetachVirtual(device);
+  Play(2);
+  const engine::Vec3d unplugged = W().player().position;
+  const float yaw = W().player().yawDegrees;
+  Play(20);
+  EXPECT_EQ(W().player().yawDegrees, yaw) << "nothing turns once it is pulled out";
+  EXPECT_NEAR(W().player().position.z, unplugged.z, 0.3);
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
+}
+
 TEST_F(PlayControlsTest, TabFreesTheCursorForTheHudAndAClickOnTheWorldTakesItBack) {
   StartPlay();
   Face(8.5, 8.5, 0, -45);

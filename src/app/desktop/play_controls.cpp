@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
 #include "platform/engine/object.h"
 #include "platform/engine/player_settings.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/ui/button.h"
+#include "platform/engine/ui/ui_events.h"
+#include "platform/engine/ui/ui_layout.h"
 #include "platform/voxel/default_world_ui.h"
 #include "platform/voxel/world_view.h"
 
@@ -134,6 +139,12 @@ bool PlayControls::Recapture(const Scene& scene) {
 void PlayControls::Update(const Scene& scene, Window& window) {
   const bool playing = Playing(scene);
   window.CaptureMouse(playing);
+  voxel::PadState state;
+  window.ReadPad(state);
+  const engine::PlayerSettings& settings = engine::PlayerSettings::Current();
+  const voxel::PadActions pad = pad_.Update(state, scene.runtime.Time().unscaledDeltaTime,
+                                            settings.mouseSensitivity, settings.invertY);
+  if (!playing && !scene.adShowing && PopupOpen(scene.runtime)) PadOverPopup(scene, pad);
   if (!scene.world) return;
   voxel::Player& player = scene.world->player();
   if (!playing) {
@@ -142,9 +153,11 @@ void PlayControls::Update(const Scene& scene, Window& window) {
     return;
   }
   using A = engine::KeyAction;
-  player.moveInput = {float(Held(A::Right)) - float(Held(A::Left)),
-                      float(Held(A::Forward)) - float(Held(A::Back))};
-  player.jump = Held(A::Jump);
+  player.moveInput = {
+      std::clamp(float(Held(A::Right)) - float(Held(A::Left)) + pad.move.x, -1.f, 1.f),
+      std::clamp(float(Held(A::Forward)) - float(Held(A::Back)) + pad.move.y, -1.f, 1.f)};
+  player.jump = Held(A::Jump) || pad.jump;
+  PadInPlay(scene, pad);
   // The engine reads the aspect when it projects the placement preview onto the screen.
   scene.world->camera().aspect =
       float(std::max(window.DrawableWidth(), 1)) / float(std::max(window.DrawableHeight(), 1));
@@ -286,6 +299,88 @@ void PlayControls::Act(const Scene& scene, int button) {
       world.DestroyVoxel(aim->voxel);
     }
   });
+}
+
+void PlayControls::PadInPlay(const Scene& scene, const voxel::PadActions& pad) {
+  voxel::Player& player = scene.world->player();
+  if (pad.turnDegrees != 0 || pad.pitchDegrees != 0) {
+    player.Look(player.yawDegrees + pad.turnDegrees, player.pitchDegrees + pad.pitchDegrees);
+    scene.world->camera().yawDegrees = player.yawDegrees;
+    scene.world->camera().pitchDegrees = player.pitchDegrees;
+  }
+  if (pad.hit) Act(scene, 1);
+  if (pad.use) Act(scene, 3);
+  if (pad.select != 0) SelectRelative(scene.runtime, *scene.world, pad.select);
+  if (pad.pause) CallHudMethod(scene.runtime, "OnPause");
+}
+
+namespace {
+
+// The top popup: the last direct child of the "Popups" root that is open.
+engine::Object* TopPopup(engine::Runtime& runtime) {
+  for (const engine::Scene* scene : {&runtime.ActiveScene(), &runtime.KeptScene()}) {
+    for (const auto& root : scene->roots) {
+      if (root->Name() != "Popups") continue;
+      for (size_t i = root->ChildCount(); i-- > 0;)
+        if (root->Child(i)->IsActive()) return root->Child(i);
+    }
+  }
+  return nullptr;
+}
+
+void CollectButtons(engine::Object& o, std::vector<engine::Object*>& out) {
+  if (!o.ActiveInHierarchy()) return;
+  if (const auto* b = o.Get<engine::Button>(); b && b->interactable) out.push_back(&o);
+  for (size_t i = 0; i < o.ChildCount(); ++i)
+    CollectButtons(*o.Child(i), out);
+}
+
+}  // namespace
+
+void PlayControls::PadOverPopup(const Scene& scene, const voxel::PadActions& pad) {
+  if (pad.navigate == 0 && !pad.confirm && !pad.back) return;
+  engine::Object* popup = TopPopup(scene.runtime);
+  if (!popup) return;
+  std::vector<engine::Object*> buttons;
+  CollectButtons(*popup, buttons);
+  if (buttons.empty()) return;
+  engine::UiEvents& ui = scene.runtime.Ui();
+  if (pad.back) {
+    for (engine::Object* b : buttons) {
+      if (b->Name() != "BtnClose") continue;
+      scene.runtime.Input([&] { ui.Click(*b); });
+      return;
+    }
+  }
+  // Reading order: rows top to bottom, left to right within a row.
+  struct Placed {
+    engine::Object* object;
+    engine::UiPlacement at;
+  };
+  std::vector<Placed> placed;
+  for (engine::Object* b : buttons) {
+    engine::UiPlacement at;
+    if (engine::PlaceOnScreen(*b, ui.ScreenSize(), at)) placed.push_back({b, at});
+  }
+  if (placed.empty()) return;
+  std::sort(placed.begin(), placed.end(), [](const Placed& p, const Placed& q) {
+    const float py = p.at.rect.y + p.at.rect.h / 2, qy = q.at.rect.y + q.at.rect.h / 2;
+    if (std::fabs(py - qy) > 8) return py < qy;
+    return p.at.rect.x < q.at.rect.x;
+  });
+  auto it = std::find_if(placed.begin(), placed.end(),
+                         [&](const Placed& p) { return p.object == padFocus_.Get(); });
+  if (pad.navigate != 0) {
+    const long n = static_cast<long>(placed.size());
+    long at = it == placed.end() ? (pad.navigate > 0 ? 0 : n - 1)
+                                 : ((it - placed.begin()) + pad.navigate + n) % n;
+    const Placed& p = placed[static_cast<size_t>(at)];
+    padFocus_.Reset(p.object);
+    const engine::Vec2 centre{p.at.rect.x + p.at.rect.w / 2, p.at.rect.y + p.at.rect.h / 2};
+    scene.runtime.Input([&] { ui.PointerMove(centre); });
+    return;
+  }
+  if (pad.confirm && it != placed.end()) scene.runtime.Input([&] { ui.Click(*it->object); });
 }
 
 void PlayControls::SelectRelative(engine::Runtime& runtime, voxel::WorldControls& world, int step) {

@@ -9,7 +9,10 @@
 #include <string>
 
 #include "app/desktop/window.h"
+#include "platform/engine/object.h"
 #include "platform/engine/player_settings.h"
+#include "platform/engine/tracked.h"
+#include "platform/voxel/pad_controller.h"
 
 namespace engine {
 class Runtime;
@@ -61,11 +64,18 @@ class PlayControls {
   bool OnConsoleKey(const InputEvent& e, const Scene& scene, Window& window);
   void Act(const Scene& scene, int button);  // a click in the world
   void SelectRelative(engine::Runtime& runtime, voxel::WorldControls& world, int step);
+  // The controller in play: walking and looking are added to the keys' and the mouse's.
+  void PadInPlay(const Scene& scene, const voxel::PadActions& pad);
+  // The controller over the top popup: the d-pad moves between its buttons (the pointer
+  // follows, so the button shows it), A presses the one reached, B its close button.
+  void PadOverPopup(const Scene& scene, const voxel::PadActions& pad);
   bool Held(desktop::Key k) const { return (held_ >> static_cast<uint32_t>(k)) & 1u; }
   bool Held(engine::KeyAction a) const { return (actions_ >> static_cast<uint32_t>(a)) & 1u; }
 
   uint32_t held_ = 0;     // bit per Key
   uint32_t actions_ = 0;  // bit per KeyAction whose bound key is held
+  voxel::PadMapper pad_;
+  engine::Ref<engine::Object> padFocus_;  // the popup button the d-pad reached
   std::string line_;
   bool debug_ = false;
   bool freeCursor_ = false;  // Tab: the pointer is free for the HUD's buttons

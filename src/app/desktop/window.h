@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/voxel/pad_controller.h"
+
 namespace desktop {
 
 // Keys by their place on a US layout (W A S D stay where they are on any layout), except the
@@ -99,6 +101,9 @@ class Window {
   // Delivers typed text as Text events while set; keys still arrive as KeyDown.
   void SetTextInput(bool on);
   std::string Describe() const;  // driver, GL renderer and version, for the log
+  // The game controller in use (the first plugged in; another takes over when it is pulled
+  // out). False, with a disconnected state, when there is none.
+  bool ReadPad(voxel::PadState& out) const;
 
  private:
   struct Impl;

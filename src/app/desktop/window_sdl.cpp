@@ -17,11 +17,26 @@ struct Window::Impl {
   bool vsync = false;
   bool fullscreen = false;
   bool captured = false;
+  bool pads = false;                  // the game controller system started
+  SDL_GameController* pad = nullptr;  // the controller in use: the first one plugged in
 
   ~Impl() {
+    if (pad) SDL_GameControllerClose(pad);
+    if (pads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  // Plugged in: used when no other is. Pulled out: the next one still plugged in takes over.
+  void PadAdded(int deviceIndex) {
+    if (!pad && SDL_IsGameController(deviceIndex)) pad = SDL_GameControllerOpen(deviceIndex);
+  }
+  void PadRemoved(SDL_JoystickID id) {
+    if (!pad || SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) != id) return;
+    SDL_GameControllerClose(pad);
+    pad = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks() && !pad; ++i)
+      PadAdded(i);
   }
   // Window coordinates to drawable pixels (they differ on high-density displays).
   void ToPixels(float& x, float& y) const {
@@ -141,6 +156,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();
+  // Without controller support the game plays on with the keyboard and the mouse.
+  impl->pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   // SDL falls back to its invisible drivers when the display cannot be reached; a window
   // nobody sees is only wanted when asked for.
   const std::string_view driver = SDL_GetCurrentVideoDriver();
@@ -235,6 +252,12 @@ bool Window::PollEvent(InputEvent& out) {
         std::memcpy(out.text, e.text.text, sizeof(e.text.text));
         out.text[sizeof(out.text) - 1] = 0;
         return true;
+      case SDL_CONTROLLERDEVICEADDED:
+        impl_->PadAdded(e.cdevice.which);
+        continue;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        impl_->PadRemoved(e.cdevice.which);
+        continue;
       default:
         continue;
     }
@@ -298,6 +321,41 @@ std::string Window::Describe() const {
   };
   return std::string(SDL_GetCurrentVideoDriver()) + " video, " + str(gl::kRenderer) + ", " +
          str(gl::kVersion);
+}
+
+bool Window::ReadPad(voxel::PadState& out) const {
+  out = {};
+  SDL_GameController* pad = impl_->pad;
+  if (!pad || !SDL_GameControllerGetAttached(pad)) return false;
+  auto axis = [&](SDL_GameControllerAxis a) {
+    return static_cast<float>(SDL_GameControllerGetAxis(pad, a)) / 32767.f;
+  };
+  out.connected = true;
+  out.leftX = axis(SDL_CONTROLLER_AXIS_LEFTX);
+  out.leftY = axis(SDL_CONTROLLER_AXIS_LEFTY);
+  out.rightX = axis(SDL_CONTROLLER_AXIS_RIGHTX);
+  out.rightY = axis(SDL_CONTROLLER_AXIS_RIGHTY);
+  out.leftTrigger = axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+  out.rightTrigger = axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+  using B = voxel::PadButton;
+  static constexpr struct {
+    SDL_GameControllerButton button;
+    B pad;
+  } kButtons[] = {{SDL_CONTROLLER_BUTTON_A, B::A},
+                  {SDL_CONTROLLER_BUTTON_B, B::B},
+                  {SDL_CONTROLLER_BUTTON_X, B::X},
+                  {SDL_CONTROLLER_BUTTON_Y, B::Y},
+                  {SDL_CONTROLLER_BUTTON_BACK, B::Back},
+                  {SDL_CONTROLLER_BUTTON_START, B::Start},
+                  {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, B::LeftShoulder},
+                  {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, B::RightShoulder},
+                  {SDL_CONTROLLER_BUTTON_DPAD_UP, B::DpadUp},
+                  {SDL_CONTROLLER_BUTTON_DPAD_DOWN, B::DpadDown},
+                  {SDL_CONTROLLER_BUTTON_DPAD_LEFT, B::DpadLeft},
+                  {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, B::DpadRight}};
+  for (const auto& b : kButtons)
+    out.Set(b.pad, SDL_GameControllerGetButton(pad, b.button) != 0);
+  return true;
 }
 
 }  // namespace desktop
