@@ -140,6 +140,7 @@ ordered_json DumpWorld(VoxelWorld& w) {
   j["startupSeconds"] = w.StartupSeconds();
   j["maxStreamMs"] = w.MaxStreamMilliseconds();
   j["chunks"] = w.world().chunks().Size();
+  j["viewDistance"] = w.viewDistance;
   j["saveFileName"] = w.SaveFileName();
   j["notice"] = w.Notice();
   const voxel::Player& p = w.player();

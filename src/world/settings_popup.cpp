@@ -39,6 +39,7 @@ void SettingsPopup::OnReset() {
 
 void SettingRow::LoadUI(const SettingsRecord::Entry& entry) {
   setting = entry.name;
+  Owner().SetName(entry.name);  // "SettingsPopup/viewDistance/BtnMore" names its button
   if (engine::TextLabel* l = txtName.Get()) l->text = entry.label;
   Refresh();
 }

@@ -109,6 +109,7 @@ void WorldsPopup::OnNewWorld() {
 
 void WorldRow::LoadUI(const std::string& name, int64_t savedAt, uint64_t bytes, bool picture) {
   world = name;
+  Owner().SetName(name);  // "WorldsPopup/castle/BtnLoad" names its button
   if (engine::TextLabel* l = txtName.Get()) l->text = name;
   if (engine::TextLabel* l = txtInfo.Get()) l->text = TimeText(savedAt) + "  " + SizeText(bytes);
   // The UI draws atlas sprites only: a save with a picture shows the world's mark, one
