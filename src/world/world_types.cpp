@@ -59,6 +59,7 @@ void RegisterWorldTypes() {
       .Field("txtName", &WorldRow::txtName)
       .Field("txtInfo", &WorldRow::txtInfo)
       .Field("imgPicture", &WorldRow::imgPicture)
+      .Field("objNoPicture", &WorldRow::objNoPicture)
       .Field("objActions", &WorldRow::objActions)
       .Field("objConfirm", &WorldRow::objConfirm)
       .Method("OnLoad", &WorldRow::OnLoad)

@@ -53,7 +53,7 @@ void WorldsPopup::LoadUI() {
   const std::vector<voxel::SaveInfo> saves = Saves().List();
   for (size_t i = 0; i < saves.size(); ++i) {
     if (WorldRow* row = rows.Show<WorldRow>(i))
-      row->LoadUI(saves[i].name, saves[i].savedAt, saves[i].bytes, !saves[i].picture.empty());
+      row->LoadUI(saves[i].name, saves[i].savedAt, saves[i].bytes, saves[i].picture.string());
   }
   if (engine::Object* empty = objEmpty.Get()) empty->SetActive(saves.empty());
 }
@@ -107,15 +107,17 @@ void WorldsPopup::OnNewWorld() {
   LoadUI();
 }
 
-void WorldRow::LoadUI(const std::string& name, int64_t savedAt, uint64_t bytes, bool picture) {
+void WorldRow::LoadUI(const std::string& name, int64_t savedAt, uint64_t bytes,
+                      const std::string& picture) {
   world = name;
   Owner().SetName(name);  // "WorldsPopup/castle/BtnLoad" names its button
   if (engine::TextLabel* l = txtName.Get()) l->text = name;
   if (engine::TextLabel* l = txtInfo.Get()) l->text = TimeText(savedAt) + "  " + SizeText(bytes);
-  // The UI draws atlas sprites only: a save with a picture shows the world's mark, one
-  // without shows it greyed.
-  if (engine::ImageView* img = imgPicture.Get())
-    img->color = picture ? engine::Color{1, 1, 1, 1} : engine::Color{1, 1, 1, 0.35f};
+  if (engine::ImageView* img = imgPicture.Get()) {
+    img->picture = picture;
+    img->Owner().SetActive(!picture.empty());
+  }
+  if (engine::Object* o = objNoPicture.Get()) o->SetActive(picture.empty());
   if (engine::Object* o = objActions.Get()) o->SetActive(true);
   if (engine::Object* o = objConfirm.Get()) o->SetActive(false);
 }

@@ -47,12 +47,14 @@ class WorldRow : public engine::Component {
  public:
   engine::Ref<engine::TextLabel> txtName;
   engine::Ref<engine::TextLabel> txtInfo;     // last save time and size
-  engine::Ref<engine::ImageView> imgPicture;  // the save's picture, or the placeholder
+  engine::Ref<engine::ImageView> imgPicture;  // the save's picture
+  engine::Ref<engine::Object> objNoPicture;   // shown instead where the save has none
   engine::Ref<engine::Object> objActions;     // Load and Delete
   engine::Ref<engine::Object> objConfirm;     // "Delete?" with Yes and No
   std::string world;                          // the save's name
 
-  void LoadUI(const std::string& name, int64_t savedAt, uint64_t bytes, bool picture);
+  // `picture` is the file of the save's picture, empty when there is none.
+  void LoadUI(const std::string& name, int64_t savedAt, uint64_t bytes, const std::string& picture);
   void OnLoad();
   void OnDelete();         // asks first
   void OnConfirmDelete();  // deletes

@@ -13,6 +13,7 @@ namespace desktop {
 
 void UiBuilder::Build(engine::Runtime& runtime, const UiView& view, UiMesh& out) {
   out.Clear();
+  mesh_ = &out;
   view_ = view;
   painter_.Begin(out, view.scale);
   engine::VisitUi(runtime, view.LayoutSize(),
@@ -32,6 +33,11 @@ void UiBuilder::Image(const engine::ImageView& image, const engine::UiPlacement&
   if (image.color.a <= 0) return;
   const float s = view_.scale;
   const engine::ScreenRect& r = placement.rect;
+  if (!image.picture.empty()) {
+    mesh_->Picture(r.x * s, r.y * s, (r.x + r.w) * s, (r.y + r.h) * s, image.picture,
+                   RGBA8::From(image.color));
+    return;
+  }
   painter_.Sprite(painter_.Atlas().Find(image.sprite), r.x * s, r.y * s, (r.x + r.w) * s,
                   (r.y + r.h) * s, RGBA8::From(image.color));
 }

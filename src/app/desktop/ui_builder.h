@@ -32,6 +32,7 @@ class UiBuilder {
 
   UiPainter painter_;
   UiView view_;
+  UiMesh* mesh_ = nullptr;  // being built
 };
 
 }  // namespace desktop

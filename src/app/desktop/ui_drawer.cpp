@@ -1,5 +1,7 @@
 #include "app/desktop/ui_drawer.h"
 
+#include <stb_image.h>
+
 #include <vector>
 
 namespace desktop {
@@ -68,6 +70,7 @@ UiDrawer::Pass PassOf(uint8_t kind) {
     case QuadKind::Shadow:
       return UiDrawer::Pass::Text;
     case QuadKind::Image:
+    case QuadKind::Picture:
       break;
   }
   return UiDrawer::Pass::Image;
@@ -97,6 +100,25 @@ UiDrawer::~UiDrawer() {
   gl::DeleteBuffers(1, &ibo_);
   gl::DeleteTextures(1, &atlasTex_);
   gl::DeleteTextures(1, &fontTex_);
+  for (auto& [file, picture] : pictures_)
+    if (picture.texture) gl::DeleteTextures(1, &picture.texture);
+}
+
+gl::Uint UiDrawer::PictureTexture(const std::string& file) {
+  std::error_code ec;
+  const auto written = std::filesystem::last_write_time(file, ec);
+  auto it = pictures_.find(file);
+  if (it != pictures_.end() && !ec && it->second.written == written) return it->second.texture;
+  if (it == pictures_.end()) it = pictures_.emplace(file, Picture{}).first;
+  Picture& p = it->second;
+  if (p.texture) gl::DeleteTextures(1, &p.texture);
+  p = {0, written};
+  int w = 0, h = 0, channels = 0;
+  unsigned char* pixels = ec ? nullptr : stbi_load(file.c_str(), &w, &h, &channels, 4);
+  if (!pixels) return 0;
+  p.texture = Texture(w, h, gl::kRgba8, gl::kRgba, pixels);
+  stbi_image_free(pixels);
+  return p.texture;
 }
 
 bool UiDrawer::Init(const SpriteAtlas& atlas, const Font& font, GlslDialect dialect,
@@ -188,17 +210,31 @@ void UiDrawer::Draw(const UiMesh& mesh, int width, int height) {
   const std::vector<UiVertex>& v = mesh.Vertices();
   const size_t quads = mesh.QuadCount();
   int current = -1;
+  const auto picture = static_cast<uint8_t>(QuadKind::Picture);
   for (size_t first = 0; first < quads;) {
-    const Pass pass = PassOf(v[first * 4].kind);
+    const UiVertex& head = v[first * 4];
+    const Pass pass = PassOf(head.kind);
     size_t end = first + 1;
-    while (end < quads && PassOf(v[end * 4].kind) == pass)
+    // A picture is a run of its own: its texture stands in for the atlas while it draws.
+    while (end < quads && PassOf(v[end * 4].kind) == pass &&
+           (v[end * 4].kind == picture) == (head.kind == picture) &&
+           (head.kind != picture || v[end * 4].pad0 == head.pad0))
       ++end;
     if (static_cast<int>(pass) != current) {
       current = static_cast<int>(pass);
       gl::UseProgram(programs_[current]);
     }
-    gl::DrawElements(gl::kTriangles, static_cast<gl::Sizei>((end - first) * 6), gl::kUnsignedInt,
-                     reinterpret_cast<void*>(first * 6 * sizeof(uint32_t)));
+    gl::Uint texture = 0;
+    if (head.kind == picture && head.pad0 < mesh.Pictures().size()) {
+      gl::ActiveTexture(gl::kTexture0);  // a picture loaded now binds where the atlas was
+      texture = PictureTexture(mesh.Pictures()[head.pad0]);
+    }
+    if (head.kind != picture || texture) {
+      if (texture) gl::BindTexture(gl::kTexture2D, texture);
+      gl::DrawElements(gl::kTriangles, static_cast<gl::Sizei>((end - first) * 6), gl::kUnsignedInt,
+                       reinterpret_cast<void*>(first * 6 * sizeof(uint32_t)));
+      if (texture) gl::BindTexture(gl::kTexture2D, atlasTex_);
+    }
     first = end;
   }
   gl::BindVertexArray(0);

@@ -2,6 +2,8 @@
 // program (flat colour, sprite atlas, or the font's distance atlas).
 #pragma once
 
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include "app/desktop/font.h"
@@ -28,12 +30,19 @@ class UiDrawer {
   void Draw(const UiMesh& mesh, int width, int height);
 
  private:
+  struct Picture {
+    gl::Uint texture = 0;  // 0: the file could not be read
+    std::filesystem::file_time_type written;
+  };
   void Reserve(size_t quads);
+  // The picture's texture, loaded again when the file changed; 0 when it cannot be read.
+  gl::Uint PictureTexture(const std::string& file);
 
   gl::Uint programs_[kPasses] = {};
   gl::Int screenLocs_[kPasses] = {-1, -1, -1};
   gl::Uint vao_ = 0, vbo_ = 0, ibo_ = 0, atlasTex_ = 0, fontTex_ = 0;
   size_t quadCapacity_ = 0;
+  std::map<std::string, Picture> pictures_;  // by file; few, and kept for the run
 };
 
 }  // namespace desktop

@@ -29,4 +29,18 @@ void UiMesh::Gradient(float x0, float y0, float x1, float y1, RGBA8 t, RGBA8 b) 
   vertices_.push_back({x0, y1, 0, 0, b.r, b.g, b.b, b.a, k, 0, 0, 0});
 }
 
+void UiMesh::Picture(float x0, float y0, float x1, float y1, const std::string& file,
+                     RGBA8 colour) {
+  size_t slot = 0;
+  while (slot < pictures_.size() && pictures_[slot] != file)
+    ++slot;
+  if (slot == pictures_.size()) {
+    if (slot > 255) return;  // a slot is one byte; no screen shows that many pictures
+    pictures_.push_back(file);
+  }
+  Quad(x0, y0, x1, y1, 0, 0, 1, 1, colour, QuadKind::Picture);
+  for (size_t i = vertices_.size() - 4; i < vertices_.size(); ++i)
+    vertices_[i].pad0 = static_cast<uint8_t>(slot);
+}
+
 }  // namespace desktop

@@ -13,6 +13,8 @@ class ImageView : public Component {
   std::string sprite;  // atlas sprite name; empty draws a plain rectangle
   Color color{1, 1, 1, 1};
   bool raycastTarget = true;  // blocks and receives pointers
+  std::string
+      picture;  // a PNG file drawn instead of the sprite (a save's picture); empty: the sprite
 };
 
 }  // namespace engine

@@ -28,7 +28,8 @@ void RegisterUiTypes() {
   r.Add<ImageView>("ImageView")
       .Field("sprite", &ImageView::sprite)
       .Field("color", &ImageView::color)
-      .Field("raycastTarget", &ImageView::raycastTarget);
+      .Field("raycastTarget", &ImageView::raycastTarget)
+      .Field("picture", &ImageView::picture);
   r.Add<UiRoot>("UiRoot").Field("sortOrder", &UiRoot::sortOrder);
   r.Add<Button>("Button")
       .Field("interactable", &Button::interactable)
