@@ -397,6 +397,16 @@ const std::string& PreferenceStore::Path() const {
   return path_;
 }
 
+PreferenceDurability PreferenceStore::Durability() const {
+  PreferenceDurability d;
+  std::string why;
+  int64_t n = 0;
+  if (!QueryText(db_, "PRAGMA journal_mode", &d.journalMode, &why)) d.journalMode.clear();
+  if (QueryInt(db_, "PRAGMA synchronous", &n, &why)) d.synchronous = static_cast<int>(n);
+  if (QueryInt(db_, "PRAGMA busy_timeout", &n, &why)) d.busyTimeoutMs = static_cast<int>(n);
+  return d;
+}
+
 void PreferenceStore::LogError(std::string_view what, std::string_view key) const {
   std::string message = "preference store " + Quoted(path_) + ": cannot " + std::string(what) +
                         " " + Quoted(key) + ": " + SqliteReason(db_) + " (code " +

@@ -32,6 +32,13 @@ struct PreferenceValue {
   std::string text;
 };
 
+// What the store's connection runs with, as it reports itself.
+struct PreferenceDurability {
+  std::string journalMode;  // "wal" for a file; "memory" in memory
+  int synchronous = -1;     // 0 OFF, 1 NORMAL, 2 FULL, 3 EXTRA; -1 when it cannot be read
+  int busyTimeoutMs = -1;   // how long a write waits for another connection's lock
+};
+
 // How a store is opened.
 struct PreferenceOptions {
   bool syncFull = true;  // false -> synchronous NORMAL (benchmark comparison only; not durable)
@@ -73,6 +80,8 @@ class PreferenceStore {
   std::vector<PreferenceValue> All() const;
   // The path the store was opened with.
   const std::string& Path() const;
+  // The live connection's journal, synchronous mode and busy timeout, read back from it.
+  PreferenceDurability Durability() const;
 
  private:
   PreferenceStore(std::string path, sqlite3* db);

@@ -1,13 +1,17 @@
 // The preference store against real SQLite: in-memory databases and temporary files.
 #include "platform/engine/preference_store.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +20,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/engine/log.h"
@@ -465,15 +470,101 @@ TEST_F(PreferenceStoreTest, RefusesAPathThatCannotBeCreated) {
   EXPECT_FALSE(error2.empty());
 }
 
+// Runs `body` in a child process without root's rights (as "nobody" when the test runs as
+// root) and returns what it wrote to the pipe, or a line saying why the child failed.
+std::string AsUnprivilegedChild(const std::function<std::string()>& body) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "(no pipe)";
+  const pid_t pid = ::fork();
+  if (pid < 0) return "(no fork)";
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    if (::geteuid() == 0) {
+      const passwd* nobody = ::getpwnam("nobody");
+      const uid_t uid = nobody ? nobody->pw_uid : 65534;
+      const gid_t gid = nobody ? nobody->pw_gid : 65534;
+      if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(3);
+    }
+    if (::geteuid() == 0) ::_exit(4);
+    const std::string text = body();
+    const ssize_t n = ::write(pipeFds[1], text.data(), text.size());
+    ::_exit(n == static_cast<ssize_t>(text.size()) ? 0 : 5);
+  }
+  ::close(pipeFds[1]);
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "(the child failed with status " + std::to_string(status) + ")";
+  return text;
+}
+
 TEST_F(PreferenceStoreTest, RefusesAFolderThatCannotBeWritten) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any folder";
+  // Root may write any folder, so the attempt is made by an unprivileged child.
   const fs::path folder = dir_ / "locked";
   fs::create_directory(folder);
-  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-  std::string error = ExpectRefused(folder / "prefs.db");
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+  const fs::path path = folder / "prefs.db";
+  const std::string error = AsUnprivilegedChild([&] {
+    std::string why;
+    auto store = PreferenceStore::Open(path.string(), &why);
+    return store ? std::string("(opened)") : why;
+  });
+  EXPECT_NE(error.find(path.string()), std::string::npos) << error;
   EXPECT_NE(error.find("cannot be written"), std::string::npos) << error;
   fs::permissions(folder, fs::perms::owner_all);
   EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(PreferenceStoreTest, TheConnectionRunsWalWithSynchronousFullAndABusyTimeout) {
+  auto store = OpenOk((dir_ / "durable.db").string());
+  ASSERT_NE(store, nullptr);
+  const PreferenceDurability d = store->Durability();
+  EXPECT_EQ(d.journalMode, "wal");
+  EXPECT_EQ(d.synchronous, 2) << "FULL: a committed value survives a power failure";
+  EXPECT_EQ(d.busyTimeoutMs, PreferenceStore::kBusyTimeoutMs);
+  EXPECT_GE(PreferenceStore::kBusyTimeoutMs, 100) << "room for another connection's short lock";
+}
+
+TEST_F(PreferenceStoreTest, AWriteWaitsOutAShortLockOfAnotherConnectionAndSucceeds) {
+  const fs::path path = dir_ / "shared.db";
+  auto store = OpenOk(path.string());
+  ASSERT_NE(store, nullptr);
+  ASSERT_TRUE(store->SetInt("coins", 1));
+  // Another connection takes the write lock and lets it go 50 ms later. Should the scheduler
+  // hold this thread up past the release, the write would prove nothing: try again.
+  bool waited = false;
+  for (int attempt = 0; attempt < 5 && !waited; ++attempt) {
+    std::atomic<bool> locked{false}, released{false};
+    std::thread other([&] {
+      RawDb db(path);
+      db.Exec("BEGIN IMMEDIATE");
+      db.Exec("INSERT OR REPLACE INTO preferences (key, value) VALUES ('other', " +
+              std::to_string(attempt) + ")");
+      locked = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      released = true;
+      db.Exec("COMMIT");
+    });
+    while (!locked)
+      std::this_thread::yield();
+    const bool stillLocked = !released;
+    const bool ok = store->SetInt("coins", 10 + attempt);
+    waited = stillLocked;
+    other.join();
+    ASSERT_TRUE(ok) << "the write gave up while the other connection held the lock";
+    EXPECT_EQ(store->GetInt("coins"), 10 + attempt);
+    EXPECT_EQ(store->GetInt("other"), attempt);
+  }
+  EXPECT_TRUE(waited) << "the lock was never still held when the write began";
 }
 
 TEST_F(PreferenceStoreTest, OpenFailureWithoutErrorOutIsLogged) {
