@@ -33,6 +33,8 @@ void WorldHud::OnEnabled() {
 void WorldHud::OnDisabled() {
   DefaultWorldUi::OnDisabled();
   AdsManager::EventShowAds.Unsubscribe(engine::Callback::Bind<&WorldHud::OnShow>(this));
+  // A sequence waiting behind the overlay stops with the HUD; its overlay must not outlast it.
+  if (objLoadingAds) objLoadingAds->SetActive(false);
 }
 
 void WorldHud::OnDestroying() {

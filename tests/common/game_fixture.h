@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,8 +57,14 @@ class RecordingPrimaryNetwork final : public services::PrimaryAdNetwork {
   std::shared_ptr<services::InterstitialHandle> CreateInterstitial(
       std::string_view unitId) override {
     Note({"interstitial", std::string(unitId)});
-    return inner_.CreateInterstitial(unitId);
+    auto handle = inner_.CreateInterstitial(unitId);
+    return wrapInterstitial ? wrapInterstitial(std::move(handle)) : handle;
   }
+  // When set, what the game gets in place of each new interstitial handle (called on the
+  // thread that creates the handle).
+  std::function<std::shared_ptr<services::InterstitialHandle>(
+      std::shared_ptr<services::InterstitialHandle>)>
+      wrapInterstitial;
   std::shared_ptr<services::RewardedHandle> CreateRewarded(std::string_view unitId) override {
     Note({"rewarded", std::string(unitId)});
     return inner_.CreateRewarded(unitId);
