@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -134,7 +135,7 @@ TEST(ScriptedSession, TheLoadingBarFillsAndTheStartButtonAppearsAfterEightSecond
   EXPECT_FALSE(Greenish(t8.At(leftEnd, middle))) << "the bar is hidden once start shows";
 }
 
-// Into the world with the daily reward closed; the player stands at (8.5, 33, 8.5).
+// Into the world with the daily reward closed; the player stands at (8.5, 50, 8.5).
 const char* kIntoTheWorld =
     "wait 8.2\nclick BtnStart\nwait ready\nwait 3.5\nclick DailyRewardPopup/BtnClose\n"
     "wait 1\n";
@@ -146,8 +147,11 @@ TEST(ScriptedSession, HeadlessAndWindowedRunsDrawTheSameFrames) {
     const char* dump;
   } cases[] = {
       {"loading", "wait 3\n", "dump ui Canvas\n"},
-      // Chips fly from a broken voxel: a headless run keeps track of them without drawing.
-      {"world", std::string(kIntoTheWorld) + "look 0 -50\nframes 2\nbreak 8 32 7\nframes 5\n",
+      // Chips fly from a broken voxel of the ground in view (open to the sky): a headless run
+      // keeps track of them without drawing.
+      {"world",
+       std::string(kIntoTheWorld) + "look 0 -50\nframes 2\ndump voxel 8 49 7\n" +
+           "dump voxel 8 50 7\nbreak 8 49 7\nframes 5\ndump voxel 8 49 7\n",
        "dump ui Hud\n"},
   };
   for (const Case& c : cases) {
@@ -162,6 +166,18 @@ TEST(ScriptedSession, HeadlessAndWindowedRunsDrawTheSameFrames) {
     };
     EXPECT_EQ(lastLine(a.out), lastLine(b.out))
         << c.name << ": the UI tree differs after the same frames";
+    // The world's voxel dumps: the voxel there before the break with air above it, and gone
+    // after, in both runs.
+    for (const Session* run : {&a, &b}) {
+      if (std::string(c.name) != "world") break;
+      std::vector<bool> had;
+      std::istringstream lines(run->out);
+      for (std::string line; std::getline(lines, line);) {
+        const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_object() && j.contains("tint")) had.push_back(j["hasContent"].get<bool>());
+      }
+      EXPECT_EQ(had, (std::vector<bool>{true, false, false})) << c.name << ": the broken voxel";
+    }
     Pixels pa = ReadPng(windowed.path + "/a.png"), pb = ReadPng(headless.path + "/a.png");
     ASSERT_EQ(pa.width, pb.width);
     ASSERT_EQ(pa.height, pb.height);

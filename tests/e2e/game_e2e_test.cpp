@@ -353,10 +353,8 @@ TEST(GameEndToEnd, AFirstDayOfPlayFromAnEmptyProfileAndTheStartAfterIt) {
   EXPECT_TRUE(Shown(rows[0], {"Claimed"}));
   EXPECT_EQ(TextOf(rows[2], {"Progress"}), "1/1");
   EXPECT_TRUE(Shown(rows[2], {"BtnClaim"})) << "the small project is still to claim";
-  for (const std::string& line : ScheduledReminders(profile.path)) {
-    EXPECT_NE(std::find(reminders.begin(), reminders.end(), line), reminders.end())
-        << "scheduled again the same day: " << line;
-  }
+  EXPECT_TRUE(ScheduledReminders(profile.path).empty())
+      << "a second start on the same day removes the reminders and schedules none";
   EXPECT_EQ(o3.dumps["start"]["notificaiton"], 15);
 
   // The offer at 90 s: the overlay for two seconds, then the interstitial, then the pause popup.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/runtime_fixture.h"
 #include "frame/frame_types.h"
 #include "frame/ui_loading.h"
@@ -43,9 +45,15 @@ TEST_F(Loading, BarTracksProgressAndStartAppearsAfterEightSeconds) {
   EXPECT_EQ(s.x, 0.0f);
   EXPECT_EQ(s.y, 2.0f) << "other scale components kept";
   EXPECT_EQ(s.z, 3.0f);
+  // The bar follows the default ease (out-quad) over eight seconds from the opening step; a
+  // frame's lag either way is within the tolerance.
+  const double opened = rt().Time().time;
   for (int frame = 2; frame <= 479; ++frame) {
     Frames(1);
-    ASSERT_EQ(Find("Fill")->transform.localScale.x, ui->RunProgress()) << frame;
+    const double t = std::min(1.0, (rt().Time().time - opened) / 8);
+    const double expected = 1 - (1 - t) * (1 - t);
+    ASSERT_NEAR(Find("Fill")->transform.localScale.x, expected, 0.005) << frame;
+    ASSERT_EQ(ui->RunProgress(), Find("Fill")->transform.localScale.x) << frame;
     ASSERT_FALSE(Find("Start")->IsActive()) << "hidden before 8 s, frame " << frame;
   }
   EXPECT_EQ(rt().ActiveScene().name, "FirstLoading") << "held back although loaded";

@@ -289,16 +289,29 @@ TEST(SettableClock, IgnoresAdvancesThatAreNotNumbers) {
 TEST(SettableClock, IsSafeToReadWhileTheLoopAdvancesIt) {
   SettableClock clock;
   std::atomic<bool> stop{false};
+  std::atomic<int64_t> seen{-1};  // the reader's latest reading
   std::thread reader([&] {
     int64_t last = 0;
     while (!stop.load()) {
       const int64_t now = clock.Now().utcSeconds;
       EXPECT_GE(now, last);
       last = now;
+      seen = now;
     }
   });
-  for (int i = 0; i < 6000; ++i)
-    clock.Advance(1.0 / 60.0);
+  // Ten seconds of frames at a time, each batch only once the reader has read the last one's
+  // end: the reads and the advances overlap however the threads are scheduled.
+  auto untilRead = [&] {
+    const int64_t now = clock.Now().utcSeconds;
+    while (seen.load() != now)
+      std::this_thread::yield();
+  };
+  for (int batch = 0; batch < 10; ++batch) {
+    untilRead();
+    for (int i = 0; i < 600; ++i)
+      clock.Advance(1.0 / 60.0);
+  }
+  untilRead();
   stop = true;
   reader.join();
   EXPECT_EQ(clock.Now().utcSeconds, 100);
