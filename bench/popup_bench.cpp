@@ -1,6 +1,6 @@
 // Opening and closing a popup that is already made (the game's pause popup, with its mask and
 // buttons), and a wallet assignment that redraws its subscribed labels. The scale tweens'
-// frames are not part of an open or a close: they are stepped with the timer paused.
+// frames are not part of an open or a close: only the call itself is timed.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "economy/money.h"
 #include "frame/frame_types.h"
 #include "frame/pause_popup.h"
+#include "manual_time.h"
 #include "platform/engine/blueprint.h"
 #include "platform/engine/log.h"
 #include "platform/engine/runtime.h"
@@ -60,8 +61,7 @@ void BM_PopupOpen(benchmark::State& state) {
   Stage stage(kPopupScene);
   MakePausePopup(stage);
   for (auto _ : state) {
-    PausePopup::Show();
-    state.PauseTiming();
+    bench::TimeOnly(state, [] { PausePopup::Show(); });
     if (!PausePopup::Instance || !PausePopup::Instance->Owner().IsActive()) {
       state.SkipWithError("the popup did not open");
       break;
@@ -69,26 +69,21 @@ void BM_PopupOpen(benchmark::State& state) {
     stage.Frames(kSettleFrames);
     PausePopup::Dissmiss();
     stage.Frames(kSettleFrames);
-    state.ResumeTiming();
   }
 }
-BENCHMARK(BM_PopupOpen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PopupOpen)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_PopupClose(benchmark::State& state) {
   Stage stage(kPopupScene);
   MakePausePopup(stage);
   for (auto _ : state) {
-    state.PauseTiming();
     PausePopup::Show();
     stage.Frames(kSettleFrames);
-    state.ResumeTiming();
-    PausePopup::Dissmiss();
-    state.PauseTiming();
+    bench::TimeOnly(state, [] { PausePopup::Dissmiss(); });
     stage.Frames(kSettleFrames);
-    state.ResumeTiming();
   }
 }
-BENCHMARK(BM_PopupClose)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PopupClose)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Without a panel both happen at once, so a whole open and close is timed with no pauses.
 void BM_PopupOpenAndCloseWithoutPanel(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // Removing one voxel through the removal routine, light and remeshing included.
 #include <benchmark/benchmark.h>
 
+#include "manual_time.h"
 #include "platform/voxel/chunk_streamer.h"
 #include "platform/voxel/voxel_removal.h"
 #include "voxel_bench_world.h"
@@ -34,14 +35,10 @@ void RemoveSurfaceVoxels(benchmark::State& state, bool nearTorch) {
   size_t i = 0;
   for (auto _ : state) {
     const VoxelPos p = targets[i++ % targets.size()];
-    state.PauseTiming();
     const Voxel v = world->VoxelAt(p);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(RemoveVoxel(*world, p));
-    state.PauseTiming();
+    ::bench::TimeOnly(state, [&] { benchmark::DoNotOptimize(RemoveVoxel(*world, p)); });
     world->waterFront().clear();
     world->PlaceVoxel(p, v.type);  // put it back for the next round
-    state.ResumeTiming();
   }
 }
 
@@ -51,8 +48,8 @@ void BM_RemoveVoxel(benchmark::State& state) {
 void BM_RemoveVoxelNextToTorch(benchmark::State& state) {
   RemoveSurfaceVoxels(state, true);
 }
-BENCHMARK(BM_RemoveVoxel)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RemoveVoxelNextToTorch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RemoveVoxel)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RemoveVoxelNextToTorch)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace voxel::bench
