@@ -5,6 +5,7 @@
 #include "app/script_runner.h"
 #include "frame/settings_record.h"
 #include "platform/engine/runtime.h"
+#include "platform/engine/ui/text_field.h"
 #include "platform/voxel/world_session.h"
 
 namespace {
@@ -35,6 +36,12 @@ void AddSettingsCommands(ScriptRunner& runner) {
   runner.Add("dump settings", [](std::string_view args, ScriptContext& ctx) -> std::string {
     if (!Trim(args).empty()) return "dump settings takes no arguments";
     ctx.out << SettingsRecord::ToJson().dump() << std::endl;
+    return {};
+  });
+  runner.Add("type TEXT", [](std::string_view args, ScriptContext& ctx) -> std::string {
+    engine::TextField* field = engine::TextField::Focused();
+    if (!field) return "type: no text field has the focus (click one first)";
+    ctx.runtime.Input([&] { field->Type(Trim(args)); });
     return {};
   });
   runner.Add("dump worlds", [](std::string_view args, ScriptContext& ctx) -> std::string {

@@ -43,7 +43,7 @@ std::string TimeText(int64_t savedAt) {
 void WorldsPopup::Init() {
   BasePopup::Init();
   ShowStatus("");
-  ShowSeed();
+  if (engine::TextField* f = fldSeed.Get()) f->text.clear();  // the placeholder asks for one
   LoadUI();
 }
 
@@ -59,7 +59,22 @@ void WorldsPopup::LoadUI() {
 }
 
 void WorldsPopup::ShowSeed() {
-  if (engine::TextLabel* l = txtSeed.Get()) l->text = "Seed " + std::to_string(seed);
+  if (engine::TextField* f = fldSeed.Get()) f->text = std::to_string(seed);
+}
+
+void WorldsPopup::ReadSeed() {
+  const engine::TextField* f = fldSeed.Get();
+  if (!f || f->text.empty()) return;
+  // Typed digits only; a number past the seed's range wraps as any seed would.
+  uint64_t v = 0;
+  for (char c : f->text)
+    v = (v * 10 + static_cast<uint64_t>(c - '0')) & 0xFFFFFFFFu;
+  seed = static_cast<uint32_t>(v);
+}
+
+std::string WorldsPopup::NameToSave() const {
+  const engine::TextField* f = fldName.Get();
+  return f && !f->text.empty() ? f->text : FreeName();
 }
 
 void WorldsPopup::ShowStatus(const std::string& text) {
@@ -76,8 +91,20 @@ std::string WorldsPopup::FreeName() const {
 }
 
 void WorldsPopup::OnSaveAsNew() {
-  ShowStatus(Console("Save " + FreeName()));
+  engine::TextField::Unfocus();
+  const std::string name = NameToSave();
+  if (Taken(name)) return;
+  ShowStatus(Console("Save " + name));
+  if (engine::TextField* f = fldName.Get()) f->text.clear();
   LoadUI();
+}
+
+bool WorldsPopup::Taken(const std::string& name) {
+  std::error_code ec;
+  if (!std::filesystem::exists(Saves().PathOf(name), ec)) return false;
+  // A new name never overwrites a save: deleting one is asked for first.
+  ShowStatus("There is a world named " + name + " already: choose another name.");
+  return true;
 }
 
 void WorldsPopup::OnNewSeed() {
@@ -86,11 +113,13 @@ void WorldsPopup::OnNewSeed() {
 }
 
 void WorldsPopup::OnSeedUp() {
+  ReadSeed();
   ++seed;
   ShowSeed();
 }
 
 void WorldsPopup::OnSeedDown() {
+  ReadSeed();
   seed = seed > 1 ? seed - 1 : 1;
   ShowSeed();
 }
@@ -101,8 +130,12 @@ void WorldsPopup::OnNewWorld() {
     ShowStatus("There is no world to start over.");
     return;
   }
+  engine::TextField::Unfocus();
+  ReadSeed();
+  const std::string name = NameToSave();
+  if (Taken(name)) return;
   world->StartNew(seed);
-  const std::string name = FreeName();
+  if (engine::TextField* f = fldName.Get()) f->text.clear();
   ShowStatus("New world from seed " + std::to_string(seed) + ". " + Console("Save " + name));
   LoadUI();
 }

@@ -12,6 +12,7 @@
 #include "platform/engine/field_codec.h"
 #include "platform/engine/tracked.h"
 #include "platform/engine/ui/image_view.h"
+#include "platform/engine/ui/text_field.h"
 #include "platform/engine/ui/text_label.h"
 
 class WorldsPopup : public Popup<WorldsPopup> {
@@ -20,16 +21,17 @@ class WorldsPopup : public Popup<WorldsPopup> {
 
   engine::TemplateRef item;                  // the row template, carrying a WorldRow
   engine::Ref<engine::Object> Content;       // the container of the rows
-  engine::Ref<engine::TextLabel> txtSeed;    // the seed of the next new world
+  engine::Ref<engine::TextField> fldName;    // the name to save the world in play as
+  engine::Ref<engine::TextField> fldSeed;    // the seed of the next new world
   engine::Ref<engine::TextLabel> txtStatus;  // what the last action did
   engine::Ref<engine::Object> objEmpty;      // shown when there is no save
 
   void Init() override;
   // Lists the saves, rows pooled by position.
   void LoadUI();
-  void OnSaveAsNew();  // saves the world in play as the first free "world-N"
+  void OnSaveAsNew();  // saves the world in play as the typed name, else the first free "world-N"
   void OnNewSeed();    // picks another seed for the next new world
-  void OnNewWorld();   // starts a new world from the seed and saves it as "world-N"
+  void OnNewWorld();   // starts a new world from the seed, saved under the name as above
   void OnSeedUp();     // the seed one higher, or lower: a seed of the player's choosing
   void OnSeedDown();
   // The reply of a save, load or delete, shown in the popup.
@@ -39,6 +41,9 @@ class WorldsPopup : public Popup<WorldsPopup> {
 
  private:
   std::string FreeName() const;
+  std::string NameToSave() const;       // the typed name, else the first free one
+  void ReadSeed();                      // the typed seed, when there is one
+  bool Taken(const std::string& name);  // true, and says so, when a save has the name
   void ShowSeed();
 };
 

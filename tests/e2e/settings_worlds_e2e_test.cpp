@@ -54,7 +54,10 @@ TEST(SettingsAndWorldsEndToEnd, ALoadFromTheWorldsPopupAndARestartPutThePlayerWh
   TempDir profile;
   const std::string play = kEnter +
                            "teleport 12.5 60 -7.5\nlook 123 -15\nwait 3\ndump world\n"
-                           "console Save castle\n"
+                           "click BtnPause\nwait 0.5\nclick PausePopup/BtnWorlds\nwait 0.5\n"
+                           "click WorldsPopup/FieldName\ntype castle\nframes 1\n"
+                           "dump ui WorldsPopup/FieldName\nclick WorldsPopup/BtnSaveAs\n"
+                           "click WorldsPopup/BtnClose\nwait 1\n"
                            "teleport 30.5 60 30.5\nlook 0 0\nwait 3\ndump world\n"
                            "click BtnPause\nwait 0.5\nclick PausePopup/BtnWorlds\nwait 0.5\n"
                            "dump worlds\nclick WorldsPopup/castle/BtnLoad\nwait 1\ndump world\n"
@@ -72,6 +75,7 @@ TEST(SettingsAndWorldsEndToEnd, ALoadFromTheWorldsPopupAndARestartPutThePlayerWh
   EXPECT_FLOAT_EQ(loaded["yaw"].get<float>(), 123);
   EXPECT_FLOAT_EQ(loaded["pitch"].get<float>(), -15);
   EXPECT_EQ(worlds[2]["saveFileName"], "castle");
+  EXPECT_NE(run.out.find("\"text\":\"castle|\""), std::string::npos) << "the name as typed";
   bool listed = false;
   for (const json& d : run.dumps)
     if (d.is_array() && !d.empty() && d[0]["name"] == "castle") listed = true;

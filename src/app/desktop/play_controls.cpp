@@ -15,6 +15,7 @@
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/ui/button.h"
+#include "platform/engine/ui/text_field.h"
 #include "platform/engine/ui/ui_events.h"
 #include "platform/engine/ui/ui_layout.h"
 #include "platform/voxel/default_world_ui.h"
@@ -139,6 +140,11 @@ bool PlayControls::Recapture(const Scene& scene) {
 void PlayControls::Update(const Scene& scene, Window& window) {
   const bool playing = Playing(scene);
   window.CaptureMouse(playing);
+  // Typed text arrives while a field has the focus (the console turns it on and off itself).
+  if (const bool typing = engine::TextField::Focused() != nullptr; typing != typing_) {
+    typing_ = typing;
+    if (!ConsoleOpen()) window.SetTextInput(typing);
+  }
   voxel::PadState state;
   window.ReadPad(state);
   const engine::PlayerSettings& settings = engine::PlayerSettings::Current();
@@ -172,6 +178,10 @@ bool PlayControls::Handle(const InputEvent& e, const Scene& scene, Window& windo
   }
   if (e.kind == K::KeyDown) return OnKey(e, scene, window);
   if (e.kind == K::Text) {
+    if (engine::TextField* field = engine::TextField::Focused()) {
+      scene.runtime.Input([&] { field->Type(e.text); });
+      return true;
+    }
     if (!ConsoleOpen()) return false;
     for (const char* c = e.text; *c && line_.size() < kMaxLine; ++c)
       if (*c != '`') line_.push_back(*c);  // the key that closes the console
@@ -215,6 +225,12 @@ bool PlayControls::OnKey(const InputEvent& e, const Scene& scene, Window& window
     return true;
   }
   if (ConsoleOpen()) return OnConsoleKey(e, scene, window);
+  // A field being typed into takes the keyboard; Return or Escape ends the typing.
+  if (engine::TextField* field = engine::TextField::Focused()) {
+    if (e.key == Key::Backspace) scene.runtime.Input([&] { field->Erase(); });
+    if (e.key == Key::Return || e.key == Key::Escape) engine::TextField::Unfocus();
+    return true;
+  }
   // The settings popup waits for a key to bind: this one (or none, for a key that cannot be).
   if (!engine::KeyCapture::WaitingFor().empty()) {
     if (!e.repeat) engine::KeyCapture::Give(std::string(BindingName(e)));

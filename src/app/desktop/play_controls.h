@@ -78,7 +78,9 @@ class PlayControls {
   engine::Ref<engine::Object> padFocus_;  // the popup button the d-pad reached
   std::string line_;
   bool debug_ = false;
-  bool freeCursor_ = false;  // Tab: the pointer is free for the HUD's buttons
+  bool freeCursor_ = false;
+  bool typing_ = false;  // a text field had the focus in the last Update  // Tab: the pointer is
+                         // free for the HUD's buttons
 };
 
 }  // namespace desktop

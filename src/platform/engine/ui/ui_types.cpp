@@ -4,6 +4,7 @@
 #include "platform/engine/ui/button.h"
 #include "platform/engine/ui/image_view.h"
 #include "platform/engine/ui/rect_layout.h"
+#include "platform/engine/ui/text_field.h"
 #include "platform/engine/ui/text_label.h"
 #include "platform/engine/ui/ui_root.h"
 
@@ -30,6 +31,12 @@ void RegisterUiTypes() {
       .Field("color", &ImageView::color)
       .Field("raycastTarget", &ImageView::raycastTarget)
       .Field("picture", &ImageView::picture);
+  r.Add<TextField>("TextField")
+      .Field("txtText", &TextField::txtText)
+      .Field("text", &TextField::text)
+      .Field("maxLength", &TextField::maxLength)
+      .Field("allowed", &TextField::allowed)
+      .Field("placeholder", &TextField::placeholder);
   r.Add<UiRoot>("UiRoot").Field("sortOrder", &UiRoot::sortOrder);
   r.Add<Button>("Button")
       .Field("interactable", &Button::interactable)
