@@ -52,16 +52,18 @@ TEST(SettingsAndWorldsEndToEnd, SettingsChangedInThePopupAreKeptAcrossARestart) 
 
 TEST(SettingsAndWorldsEndToEnd, ALoadFromTheWorldsPopupAndARestartPutThePlayerWhereTheyWere) {
   TempDir profile;
-  const std::string play = kEnter +
-                           "teleport 12.5 60 -7.5\nlook 123 -15\nwait 3\ndump world\n"
-                           "click BtnPause\nwait 0.5\nclick PausePopup/BtnWorlds\nwait 0.5\n"
-                           "click WorldsPopup/FieldName\ntype castle\nframes 1\n"
-                           "dump ui WorldsPopup/FieldName\nclick WorldsPopup/BtnSaveAs\n"
-                           "click WorldsPopup/BtnClose\nwait 1\n"
-                           "teleport 30.5 60 30.5\nlook 0 0\nwait 3\ndump world\n"
-                           "click BtnPause\nwait 0.5\nclick PausePopup/BtnWorlds\nwait 0.5\n"
-                           "dump worlds\nclick WorldsPopup/castle/BtnLoad\nwait 1\ndump world\n"
-                           "click WorldsPopup/BtnClose\nwait 1\ndump world\n";
+  const std::string play =
+      kEnter +
+      "teleport 12.5 60 -7.5\nlook 123 -15\nwait 3\ndump world\n"
+      "click BtnPause\nwait 0.5\nclick PausePopup/BtnWorlds\nwait 0.5\n"
+      "click WorldsPopup/FieldName\ntype castle\nframes 1\n"
+      "dump ui WorldsPopup/FieldName\nclick WorldsPopup/BtnSaveAs\n"
+      "click WorldsPopup/BtnClose\nwait 1\n"
+      "teleport 30.5 60 30.5\nlook 0 0\nwait 3\ndump world\n"
+      "click BtnPause\nwait 0.5\nclick PausePopup/BtnWorlds\nwait 0.5\n"
+      "dump worlds\nclick WorldsPopup/castle/BtnLoad\nwait 1\ndump world\n"
+      "click WorldsPopup/castle/BtnDelete\ndump worlds\nclick WorldsPopup/castle/BtnYes\n"
+      "dump worlds\nclick WorldsPopup/BtnClose\nwait 1\ndump world\n";
   const auto run = RunGame(profile.path, play);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::vector<json> worlds = Of(run, "player");
@@ -76,10 +78,11 @@ TEST(SettingsAndWorldsEndToEnd, ALoadFromTheWorldsPopupAndARestartPutThePlayerWh
   EXPECT_FLOAT_EQ(loaded["pitch"].get<float>(), -15);
   EXPECT_EQ(worlds[2]["saveFileName"], "castle");
   EXPECT_NE(run.out.find("\"text\":\"castle|\""), std::string::npos) << "the name as typed";
-  bool listed = false;
+  // Listed after the save; still there once Delete asked; gone once it was confirmed.
+  std::vector<size_t> lists;
   for (const json& d : run.dumps)
-    if (d.is_array() && !d.empty() && d[0]["name"] == "castle") listed = true;
-  EXPECT_TRUE(listed) << run.out;
+    if (d.is_array()) lists.push_back(d.size());
+  EXPECT_EQ(lists, (std::vector<size_t>{1, 1, 0})) << run.out;
 
   // The run ended; the world scene saved itself: the next run starts where the player stood.
   const auto again =
