@@ -14,16 +14,45 @@ namespace {
 constexpr double kDiagonal = 1.4142135623730951;
 constexpr double kClimbCost = 0.5;  // per cell up or down: level detours win over hills
 
-bool NavReadyAt(const ChunkMap& chunks, VoxelPos cell) {
-  const Chunk* c = chunks.Find(ChunkOf(cell));
-  return c && c->navReady;
-}
-
-bool Free(const ChunkMap& chunks, int64_t x, int64_t y, int64_t z, int cells) {
-  for (int i = 0; i < cells; ++i) {
-    if (BlocksMovement(chunks.Get({x, y + i, z}))) return false;
+// Reads cells, keeping the last chunk it found: a search reads the same few chunks over and
+// over, and a map lookup per cell was most of its time.
+class CellReader {
+ public:
+  explicit CellReader(const ChunkMap& chunks) : chunks_(chunks) {}
+  const Chunk* ChunkAt(VoxelPos p) {
+    const ChunkPos cp = ChunkOf(p);
+    if (!known_ || !(cp == lastPos_)) {
+      last_ = chunks_.Find(cp);
+      lastPos_ = cp;
+      known_ = true;
+    }
+    return last_;
   }
-  return true;
+  bool Blocks(VoxelPos p) {
+    const Chunk* c = ChunkAt(p);
+    return c && BlocksMovement(c->Get(LocalIndexOf(p)));
+  }
+
+ private:
+  const ChunkMap& chunks_;
+  ChunkPos lastPos_{};
+  const Chunk* last_ = nullptr;
+  bool known_ = false;
+};
+
+std::optional<int64_t> FloorIn(CellReader& cells, int64_t x, int64_t z, double feetY,
+                               const NavReach& reach) {
+  const int64_t feet = static_cast<int64_t>(std::floor(feetY + 1e-4));
+  const Chunk* here = cells.ChunkAt({x, feet, z});
+  if (!here || !here->navReady) return std::nullopt;
+  for (int64_t top = feet + reach.climb; top >= feet - reach.drop; --top) {
+    if (!cells.Blocks({x, top - 1, z})) continue;
+    bool free = true;
+    for (int i = 0; i < reach.clearance && free; ++i)
+      free = !cells.Blocks({x, top + i, z});
+    if (free) return top;
+  }
+  return std::nullopt;
 }
 
 struct CellHash {
@@ -58,14 +87,8 @@ struct Open {
 
 std::optional<int64_t> NavFloor(const ChunkMap& chunks, int64_t x, int64_t z, double feetY,
                                 const NavReach& reach) {
-  const int64_t feet = static_cast<int64_t>(std::floor(feetY + 1e-4));
-  if (!NavReadyAt(chunks, {x, feet, z})) return std::nullopt;
-  for (int64_t top = feet + reach.climb; top >= feet - reach.drop; --top) {
-    if (BlocksMovement(chunks.Get({x, top - 1, z})) && Free(chunks, x, top, z, reach.clearance)) {
-      return top;
-    }
-  }
-  return std::nullopt;
+  CellReader cells(chunks);
+  return FloorIn(cells, x, z, feetY, reach);
 }
 
 NavPath FindNavPath(const ChunkMap& chunks, VoxelPos start, engine::Vec3d goal, double within,
@@ -89,8 +112,11 @@ NavPath FindNavPath(const ChunkMap& chunks, VoxelPos start, engine::Vec3d goal, 
   open.push({estimate(start), estimate(start), order++, 0});
   int best = 0, found = -1, looked = 0;
 
+  // The four sides first: the diagonals after them need both of theirs open.
   static constexpr int kSteps[8][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
                                        {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+  CellReader cells(chunks);
+  std::optional<int64_t> side[4];
   while (!open.empty() && looked < maxNodes) {
     const Open top = open.top();
     open.pop();
@@ -106,18 +132,19 @@ NavPath FindNavPath(const ChunkMap& chunks, VoxelPos start, engine::Vec3d goal, 
         std::make_pair(away(nodes[best].cell), nodes[best].cost)) {
       best = top.node;
     }
-    for (const auto& s : kSteps) {
-      const bool diagonal = s[0] != 0 && s[1] != 0;
-      const std::optional<int64_t> floor =
-          NavFloor(chunks, at.x + s[0], at.z + s[1], double(at.y), reach);
-      if (!floor) continue;
+    for (int k = 0; k < 8; ++k) {
+      const int* s = kSteps[k];
+      const bool diagonal = k >= 4;
       if (diagonal) {
         // Over level ground only, and both sides open: the agent passes the corner's point.
-        if (*floor != at.y || NavFloor(chunks, at.x + s[0], at.z, double(at.y), reach) != at.y ||
-            NavFloor(chunks, at.x, at.z + s[1], double(at.y), reach) != at.y) {
-          continue;
-        }
+        const std::optional<int64_t>& sx = side[s[0] > 0 ? 0 : 1];
+        const std::optional<int64_t>& sz = side[s[1] > 0 ? 2 : 3];
+        if (sx != at.y || sz != at.y) continue;
       }
+      const std::optional<int64_t> floor =
+          FloorIn(cells, at.x + s[0], at.z + s[1], double(at.y), reach);
+      if (!diagonal) side[k] = floor;
+      if (!floor || (diagonal && *floor != at.y)) continue;
       const VoxelPos next{at.x + s[0], *floor, at.z + s[1]};
       const double cost = nodes[top.node].cost + (diagonal ? kDiagonal : 1.0) +
                           kClimbCost * std::fabs(double(*floor - at.y));
