@@ -1,6 +1,8 @@
 // Removing one voxel through the removal routine, light and remeshing included.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "manual_time.h"
 #include "platform/voxel/chunk_streamer.h"
 #include "platform/voxel/voxel_removal.h"
@@ -15,13 +17,16 @@ void RemoveSurfaceVoxels(benchmark::State& state, bool nearTorch) {
   const engine::Vec3d spawn = Spawn();
   while (!streamer.Update(spawn, {.milliseconds = 1e9, .maxChunks = SIZE_MAX}).complete) {
   }
-  PerlinTerrain terrain(*TerrainTypes::From(Catalogue(), nullptr));
+  const PerlinTerrain terrain = ShippedTerrain();
   const VoxelTypeId torch = *Catalogue().IdOf("torch");
-  // Columns across a 32 x 32 area, so edits fall on chunk borders as often as they do in play.
+  // Columns across a 32 x 32 area around the spawn, so edits fall on chunk borders as often as
+  // they do in play.
+  const int64_t x0 = static_cast<int64_t>(std::floor(spawn.x)) - 16;
+  const int64_t z0 = static_cast<int64_t>(std::floor(spawn.z)) - 16;
   std::vector<VoxelPos> targets;
-  for (int z = -16; z < 16; z += 3) {
-    for (int x = -16; x < 16; x += 3) {
-      VoxelPos p{x, terrain.SurfaceHeight(kSeed, x, z), z};
+  for (int64_t z = z0; z < z0 + 32; z += 3) {
+    for (int64_t x = x0; x < x0 + 32; x += 3) {
+      VoxelPos p{x, terrain.SurfaceHeight(Shipped().seed, x, z), z};
       while (!world->VoxelAt(p).HasContent() || world->VoxelAt(p).IsLiquid())
         --p.y;
       while (world->VoxelAt({p.x, p.y + 1, p.z}).HasContent() &&

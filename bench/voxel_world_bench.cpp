@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/voxel/chunk_streamer.h"
+#include "platform/voxel/nav_path.h"
 #include "platform/voxel/world_saves.h"
 #include "voxel_bench_world.h"
 
@@ -85,6 +86,31 @@ void BM_ChunkMemory(benchmark::State& state) {
   state.counters["mixed_bytes"] = double(mixed.MemoryBytes() + kMapEntry);
 }
 BENCHMARK(BM_ChunkMemory);
+
+// A foe's path from the start line to the player at the spawn, around a wall two cells high
+// that spans the level ground: the search a foe makes when the player moves.
+void BM_FindNavPathAroundAWall(benchmark::State& state) {
+  auto world = TerrainWorld();
+  world->events.chunkMeshed = [](Chunk& c) { c.navReady = true; };
+  ChunkStreamer streamer(*world, 6, 2000);
+  while (!streamer.Update(Spawn(), {.milliseconds = 1e9, .maxChunks = SIZE_MAX}).complete) {
+  }
+  const int ground = Shipped().level.top + 1;  // the first cell of air
+  const VoxelTypeId brick = *Catalogue().IdOf("brick");
+  for (int x = -30; x <= 30; ++x)
+    for (int y = 0; y < 2; ++y)
+      world->PlaceVoxel({x, ground + y, 40}, brick, Color32::White(), false);
+  const VoxelPos start{0, ground, 70};
+  const engine::Vec3d goal = Spawn();
+  NavPath path;
+  for (auto _ : state) {
+    path = FindNavPath(world->chunks(), start, goal, 1.5, {}, 4096);
+    benchmark::DoNotOptimize(path.cells.data());
+  }
+  state.counters["cells"] = double(path.cells.size());
+  state.counters["complete"] = path.complete ? 1 : 0;
+}
+BENCHMARK(BM_FindNavPathAroundAWall)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace voxel::bench

@@ -1,7 +1,9 @@
 // Rolling hills with sand, water and trees, from Perlin noise and a seed.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +28,19 @@ struct LevelArea {
   int64_t minX = 0, minZ = 0, maxX = -1, maxZ = -1;  // no columns while max < min
   int blend = 0;
   bool Empty() const { return maxX < minX || maxZ < minZ; }
+  // The area over the columns whose corners hold (fromX, fromZ) and (toX, toZ); a negative
+  // blend counts as none.
+  static LevelArea Spanning(int top, double fromX, double fromZ, double toX, double toZ,
+                            int blend) {
+    LevelArea a;
+    a.top = top;
+    a.minX = static_cast<int64_t>(std::floor(fromX));
+    a.minZ = static_cast<int64_t>(std::floor(fromZ));
+    a.maxX = static_cast<int64_t>(std::floor(toX));
+    a.maxZ = static_cast<int64_t>(std::floor(toZ));
+    a.blend = std::max(0, blend);
+    return a;
+  }
 };
 
 // Not thread-safe: it caches column heights between calls.

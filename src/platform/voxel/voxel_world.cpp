@@ -86,14 +86,9 @@ void VoxelWorld::MakeTerrain() {
       generator = std::make_unique<FlatTerrain>(*types, flatHeight);
       flat_ = true;
     } else {
-      LevelArea level;
-      level.top = levelTop;
-      level.minX = static_cast<int64_t>(std::floor(levelFrom.x));
-      level.minZ = static_cast<int64_t>(std::floor(levelFrom.y));
-      level.maxX = static_cast<int64_t>(std::floor(levelTo.x));
-      level.maxZ = static_cast<int64_t>(std::floor(levelTo.y));
-      level.blend = std::max(0, levelBlend);
-      auto hills = std::make_unique<PerlinTerrain>(*types, level);
+      auto hills = std::make_unique<PerlinTerrain>(
+          *types, LevelArea::Spanning(levelTop, levelFrom.x, levelFrom.y, levelTo.x, levelTo.y,
+                                      levelBlend));
       hills_ = hills.get();
       generator = std::move(hills);
     }
