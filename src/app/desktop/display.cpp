@@ -1,5 +1,7 @@
 #include "app/desktop/display.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/runtime.h"
 
 namespace desktop {
@@ -99,7 +101,11 @@ std::string Display::Timings(std::string_view args, std::string& out) {
   if (args == "reset") {
     frontend_->Stats().Reset();
   } else {
-    out = frontend_->Stats().ToJson();
+    // With what the world's meshes hold on the GPU now, the figure the mesh format is about.
+    nlohmann::ordered_json j = nlohmann::ordered_json::parse(frontend_->Stats().ToJson());
+    const WorldRenderer& world = frontend_->GetWorldRenderer();
+    j["worldMeshes"] = {{"chunks", world.UploadedChunks()}, {"gpuBytes", world.GpuBytes()}};
+    out = j.dump();
   }
   return {};
 }
