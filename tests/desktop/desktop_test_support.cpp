@@ -103,8 +103,8 @@ void SquareMeshes::Put(voxel::ChunkPos pos, uint8_t light, voxel::Color32 colour
       colour, voxel::kUntextured, 0};
   m.faceStart.fill(0);
   if (colour.a == 255) {
-    for (int f = voxel::kPosZ + 1; f <= voxel::kFaceCount; ++f)
-      m.faceStart[f] = 1;
+    for (int k = voxel::RangeOf(voxel::kPosZ) + 1; k <= voxel::kFaceCount; ++k)
+      m.faceStart[k] = 1;
   }
   ++m.version;
 }

@@ -229,13 +229,13 @@ void WorldRenderer::DrawChunk(const Visible& v, bool translucent) {
   }
   const uint32_t shown = FacesTowards({-v.offset.x, -v.offset.y, -v.offset.z});
   uint32_t first = 0, end = 0;
-  for (int f = 0; f < voxel::kFaceCount; ++f) {
-    if (!(shown >> f & 1) || fs[f] == fs[f + 1]) continue;
-    if (fs[f] != end) {  // not adjacent to the range so far
+  for (int k = 0; k < voxel::kFaceCount; ++k) {
+    if (!(shown >> voxel::kRangeOrder[k] & 1) || fs[k] == fs[k + 1]) continue;
+    if (fs[k] != end) {  // not adjacent to the run so far
       DrawQuads(first, end - first);
-      first = fs[f];
+      first = fs[k];
     }
-    end = fs[f + 1];
+    end = fs[k + 1];
   }
   DrawQuads(first, end - first);
 }

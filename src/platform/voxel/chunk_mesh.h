@@ -32,12 +32,21 @@ struct PackedQuad {
 };
 static_assert(sizeof(PackedQuad) == 12);
 
+// The order of a mesh's opaque ranges: the positive direction of each axis, then the negative
+// ones. An eye outside a chunk sees one direction of each axis, and this order makes half of
+// those eight sets one run of quads (and most others two), so skipping the rest costs few draws.
+constexpr Face kRangeOrder[kFaceCount] = {kPosX, kPosY, kPosZ, kNegX, kNegY, kNegZ};
+constexpr int RangeOf(int face) {
+  return (face & 1) * 3 + face / 2;
+}
+
 // Opaque quads come first, grouped by face direction, so that a renderer can skip the
 // directions that face away from the camera; the translucent ones (water, glass) follow, to be
 // drawn after, blended.
 struct ChunkMesh {
   PodBuffer<PackedQuad> quads;
-  // Face f's opaque quads are [faceStart[f], faceStart[f + 1]); translucent from the last on.
+  // Range k, face kRangeOrder[k]'s opaque quads, is [faceStart[k], faceStart[k + 1]); the
+  // translucent ones follow from faceStart[kFaceCount] on.
   std::array<uint32_t, kFaceCount + 1> faceStart{};
   uint32_t version = 0;  // grows on every rebuild, so a renderer knows when to re-upload
 

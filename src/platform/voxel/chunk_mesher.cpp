@@ -288,7 +288,7 @@ void ChunkMesher::CollectFace(const Voxel* v, const MeshInput& in) {
     for (int s = 0; s < 8; ++s)
       slices |= uint32_t{lo[s] != 0} << s | uint32_t{hi[s] != 0} << (s + 8);
   }
-  faceStart_[F] = static_cast<uint32_t>(opaqueCount_);
+  faceStart_[RangeOf(F)] = static_cast<uint32_t>(opaqueCount_);
   if (!slices) return;
 
   if (slices >> kEdge & 1) {
@@ -372,11 +372,13 @@ void ChunkMesher::CollectFace(const Voxel* v, const MeshInput& in) {
 
 template <bool kTinted>
 void ChunkMesher::CollectAll(const Voxel* v, const MeshInput& in) {
+  static_assert(kRangeOrder[0] == kPosX && kRangeOrder[1] == kPosY && kRangeOrder[2] == kPosZ &&
+                kRangeOrder[3] == kNegX && kRangeOrder[4] == kNegY && kRangeOrder[5] == kNegZ);
   CollectFace<kPosX, kTinted>(v, in);
-  CollectFace<kNegX, kTinted>(v, in);
   CollectFace<kPosY, kTinted>(v, in);
-  CollectFace<kNegY, kTinted>(v, in);
   CollectFace<kPosZ, kTinted>(v, in);
+  CollectFace<kNegX, kTinted>(v, in);
+  CollectFace<kNegY, kTinted>(v, in);
   CollectFace<kNegZ, kTinted>(v, in);
 }
 

@@ -32,8 +32,10 @@ TEST_F(MeshFixture, LoneCubeHasOneQuadPerDirectionInItsOwnRange) {
   ASSERT_EQ(m.QuadCount(), 6u);
   EXPECT_EQ(m.OpaqueCount(), 6u);
   for (int f = 0; f < kFaceCount; ++f) {
-    ASSERT_EQ(m.faceStart[f + 1] - m.faceStart[f], 1u) << "face " << f;
-    const PackedQuad& q = m.quads[m.faceStart[f]];
+    const int k = RangeOf(f);
+    ASSERT_EQ(kRangeOrder[k], f);
+    ASSERT_EQ(m.faceStart[k + 1] - m.faceStart[k], 1u) << "face " << f;
+    const PackedQuad& q = m.quads[m.faceStart[k]];
     EXPECT_EQ(q.FaceOf(), f);
     EXPECT_EQ(q.X(), 4);
     EXPECT_EQ(q.Y(), 5);
