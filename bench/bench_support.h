@@ -18,10 +18,18 @@
 #include <vector>
 
 #include "platform/engine/preference_store.h"
+#include "platform/engine/runtime.h"
 
 namespace bench {
 
 namespace fs = std::filesystem;
+
+// The runtime's options over the game's own content folder in the source tree.
+inline engine::RuntimeOptions GameContent() {
+  engine::RuntimeOptions options;
+  options.contentRoot = QUARRIMO_CONTENT_DIR;
+  return options;
+}
 
 inline std::string FileSystemName(const fs::path& dir) {
   struct statfs st {};

@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "bench_support.h"
 #include "platform/engine/log.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/runtime.h"
@@ -151,7 +152,7 @@ size_t CountObjects(const engine::Object& o) {
 
 void BM_IdleFrame(benchmark::State& state) {
   engine::Log::SetEcho(false);
-  engine::Runtime rt;
+  engine::Runtime rt(bench::GameContent());
   for (int i = 0; i < kComponents; ++i)
     rt.CreateObject("Ticker")->Add<Ticker>();
   for (int i = 0; i < 3; ++i)

@@ -37,7 +37,7 @@ class Game {
     if (!prefs_) throw std::runtime_error(error);
     voxel::WorldSettings::savesFolder = (profile.path / "worlds").string();
     RegisterAllTypes();
-    engine::RuntimeOptions options;
+    engine::RuntimeOptions options = bench::GameContent();
     if (!platform_.Init("2024-03-15T09:30:00+02:00", options.contentRoot, error)) {
       throw std::runtime_error(error);
     }

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench_support.h"
 #include "economy/economy_types.h"
 #include "economy/money.h"
 #include "frame/frame_types.h"
@@ -35,7 +36,7 @@ struct Stage {
     for (int i = 0; i < n; ++i)
       rt.Step(1.0 / 60);
   }
-  engine::Runtime rt;
+  engine::Runtime rt(bench::GameContent());
   std::unique_ptr<engine::Blueprint> scene;
 };
 

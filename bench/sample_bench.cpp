@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench_support.h"
 #include "platform/engine/blueprint.h"
 #include "platform/engine/log.h"
 #include "platform/engine/runtime.h"
@@ -95,7 +96,7 @@ struct BenchWorld {
     return n;
   }
 
-  engine::Runtime rt;
+  engine::Runtime rt(bench::GameContent());
   std::unique_ptr<engine::Blueprint> blueprint;
 };
 

@@ -56,7 +56,9 @@ int main(int argc, char** argv) {
   voxel::ChunkStreamer streamer(world, static_cast<int>(view / voxel::kChunkSize) + 1);
 
   RegisterAllTypes();
-  engine::Runtime rt;
+  engine::RuntimeOptions runtimeOptions;
+  runtimeOptions.contentRoot = QUARRIMO_CONTENT_DIR;
+  engine::Runtime rt(runtimeOptions);
   if (!rt.LoadScene(SceneName(SCENE::WORLD1))) {
     std::cerr << "world_preview: " << rt.LastSceneError() << "\n";
     return 1;

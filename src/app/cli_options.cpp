@@ -18,7 +18,9 @@ std::optional<int> ParseCli(int argc, char** argv, CliOptions& out) {
   app.add_option("--clock", out.clock,
                  "Run on a simulated device clock set to this local time, e.g. "
                  "2024-03-15T09:30:00+02:00");
-  app.add_option("--content", out.contentDir, "Content folder (scenes, templates, catalogues)");
+  app.add_option("--content", out.contentDir,
+                 "Content folder (scenes, templates, catalogues); default the program's own, "
+                 "beside it in a build or in share/quarrimo/content when installed");
   app.add_flag("--debug-log", out.debugLog, "Write the game's diagnostic lines to the log");
   app.add_option("--window-size", out.windowSize,
                  "Size of the window (and of headless screenshots), e.g. 1280x720")

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/app_platform.h"
+#include "app/content_location.h"
 #include "app/desktop/display.h"
 #include "app/frame_loop.h"
 #include "app/profile.h"
@@ -108,7 +109,11 @@ int RunGame(const CliOptions& options) {
 
   RegisterAllTypes();
   engine::RuntimeOptions runtimeOptions;
-  if (!options.contentDir.empty()) runtimeOptions.contentRoot = options.contentDir;
+  runtimeOptions.contentRoot = FindContent(options.contentDir, error);
+  if (runtimeOptions.contentRoot.empty()) {
+    std::cerr << "quarrimo: " << error << "\n";
+    return 1;
+  }
   AppPlatform platform;
   if (!platform.Init(options.clock, runtimeOptions.contentRoot, error)) {
     std::cerr << "quarrimo: " << error << "\n";

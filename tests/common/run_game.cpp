@@ -20,12 +20,14 @@ TempDir::~TempDir() {
 }
 
 GameRun RunProgram(const std::string& args, const std::string& env) {
+  return RunBinary(QUARRIMO_BINARY, args, env);
+}
+
+GameRun RunBinary(const std::string& binary, const std::string& args, const std::string& env) {
   GameRun run;
-#ifdef QUARRIMO_BINARY
   TempDir work;
   std::string errFile = work.path + "/stderr.txt";
-  std::string cmd =
-      env + " '" + std::string(QUARRIMO_BINARY) + "' " + args + " 2>'" + errFile + "'";
+  std::string cmd = env + " '" + binary + "' " + args + " 2>'" + errFile + "'";
   FILE* pipe = popen(cmd.c_str(), "r");
   if (!pipe) return run;
   char buf[4096];
@@ -44,10 +46,6 @@ GameRun RunProgram(const std::string& args, const std::string& env) {
     auto j = nlohmann::json::parse(line, nullptr, false);
     if (!j.is_discarded() && (j.is_object() || j.is_array())) run.dumps.push_back(j);
   }
-#else
-  (void)args;
-  (void)env;
-#endif
   return run;
 }
 

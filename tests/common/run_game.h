@@ -28,6 +28,8 @@ wait ready
 // Runs `<env> quarrimo <args>`; the shell reads both, so quote paths in them. `env` sets
 // variables for the program, e.g. "SDL_VIDEODRIVER=offscreen".
 GameRun RunProgram(const std::string& args, const std::string& env = "");
+// The same for another copy of the program (an installed one).
+GameRun RunBinary(const std::string& binary, const std::string& args, const std::string& env = "");
 
 // Runs `quarrimo --headless --data-dir DIR <extra> --script <file with script>`.
 GameRun RunGame(const std::string& dataDir, const std::string& script,

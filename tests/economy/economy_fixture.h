@@ -73,7 +73,9 @@ class EconomyFixture : public testing_support::RuntimeFixture {
     Money::OnChangeGem.Clear();
     Money::SetGold(0);
     Money::SetGem(0);
-    rt_ = std::make_unique<engine::Runtime>(engine::RuntimeOptions{});  // the game's content
+    engine::RuntimeOptions options;
+    options.contentRoot = QUARRIMO_CONTENT_DIR;  // the game's content
+    rt_ = std::make_unique<engine::Runtime>(options);
     rt_->SetPrefs(prefs_.get());
   }
 

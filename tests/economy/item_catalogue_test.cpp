@@ -29,7 +29,9 @@ class ItemCatalogue : public testing_support::RuntimeFixture {
 
 TEST_F(ItemCatalogue, TheGameDefaultsLoadWithTheirVoxelsAndProperties) {
   voxel::VoxelCatalogue voxels = GameVoxels();
-  engine::Runtime game(engine::RuntimeOptions{});  // the game's own content folder
+  engine::RuntimeOptions options;
+  options.contentRoot = QUARRIMO_CONTENT_DIR;  // the game's own content folder
+  engine::Runtime game(options);
   std::string error;
   auto items = LoadItemFolder(game.GetContent(), "Cubelore/Defaults", &voxels, &error);
   ASSERT_TRUE(error.empty()) << error;

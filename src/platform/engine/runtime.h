@@ -26,7 +26,7 @@ class UiEvents;
 struct MethodInfo;
 
 struct RuntimeOptions {
-  std::string contentRoot = QUARRIMO_CONTENT_DIR;
+  std::string contentRoot;  // the content folder (the program finds it next to itself)
   uint32_t seed = 0x51A7E5u;
   int backgroundLoadFrames = 1;  // frames a background scene load takes to finish
 };
