@@ -32,7 +32,7 @@ void BM_AddCoin(benchmark::State& state) {
   services::SettableClock clock(*services::ParseClockTime("2024-03-15T09:30:00+02:00"));
   services::Platform().clock = &clock;
   {
-    engine::Runtime rt(bench::GameContent());
+    engine::Runtime rt{bench::GameContent()};
     rt.SetPrefs(store.get());
     // Two balance labels listen, as in the world's HUD.
     int redraws = 0;

@@ -55,7 +55,7 @@ void BM_StoreStock(benchmark::State& state, bool fileBacked) {
   bench::TempFolder folder("quarrimo-economy-bench");
   auto store = bench::OpenStore(state, folder, fileBacked);
   if (!store) return;
-  engine::Runtime rt(bench::GameContent());
+  engine::Runtime rt{bench::GameContent()};
   rt.SetPrefs(store.get());
   DataManager* data = DataManager::Instance();
   data->ItemDict = MakeStock(static_cast<int>(state.range(0)));

@@ -152,7 +152,7 @@ size_t CountObjects(const engine::Object& o) {
 
 void BM_IdleFrame(benchmark::State& state) {
   engine::Log::SetEcho(false);
-  engine::Runtime rt(bench::GameContent());
+  engine::Runtime rt{bench::GameContent()};
   for (int i = 0; i < kComponents; ++i)
     rt.CreateObject("Ticker")->Add<Ticker>();
   for (int i = 0; i < 3; ++i)

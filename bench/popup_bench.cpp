@@ -36,7 +36,7 @@ struct Stage {
     for (int i = 0; i < n; ++i)
       rt.Step(1.0 / 60);
   }
-  engine::Runtime rt(bench::GameContent());
+  engine::Runtime rt{bench::GameContent()};
   std::unique_ptr<engine::Blueprint> scene;
 };
 

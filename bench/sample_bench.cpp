@@ -96,7 +96,7 @@ struct BenchWorld {
     return n;
   }
 
-  engine::Runtime rt(bench::GameContent());
+  engine::Runtime rt{bench::GameContent()};
   std::unique_ptr<engine::Blueprint> blueprint;
 };
 
