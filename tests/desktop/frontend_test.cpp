@@ -165,24 +165,13 @@ TEST_F(FrontendTest, TheLayoutAndThePointerFollowAResizedWindow) {
   EXPECT_EQ(clicks_, 1);
 }
 
-TEST_F(FrontendTest, AnIdleFrameAllocatesNothingBeyondTheLayoutWalks) {
-  frontend_->Render(rt());
-  frontend_->Render(rt());
-  size_t walk = 0, frame = 0;
-  {
-    desktop_test::AllocationCounter counter;
-    engine::VisitUi(rt(), rt().Ui().ScreenSize(),
-                    [](engine::Object&, const engine::UiPlacement&) {});
-    walk = counter.Count();
-  }
-  {
-    desktop_test::AllocationCounter counter;
-    ASSERT_TRUE(frontend_->HandleEvents(rt(), true));
-    frontend_->Render(rt());
-    frontend_->Present();
-    frame = counter.Count();
-  }
-  EXPECT_EQ(frame, walk) << "the front end itself allocated";
+TEST_F(FrontendTest, AnIdleFrameAllocatesNothing) {
+  FrameLoop loop(rt(), frontend_.get());
+  ASSERT_TRUE(loop.Frame(1.0 / 60, true));
+  ASSERT_TRUE(loop.Frame(1.0 / 60, true));
+  desktop_test::AllocationCounter counter;
+  ASSERT_TRUE(loop.Frame(1.0 / 60, true));  // events, controls, step, render (the UI walk too)
+  EXPECT_EQ(counter.Count(), 0u);
 }
 
 // The simulated ads as a phone shows them, over the game and taking its pointer.

@@ -240,11 +240,16 @@ bool Runtime::ActivateScene(const Blueprint& blueprint, const std::string& name)
 
 std::vector<Object*> Runtime::RootObjects() const {
   std::vector<Object*> list;
-  for (const auto& r : active_->roots)
-    list.push_back(r.get());
-  for (const auto& r : kept_->roots)
-    list.push_back(r.get());
+  RootObjects(list);
   return list;
+}
+
+void Runtime::RootObjects(std::vector<Object*>& out) const {
+  out.clear();
+  for (const auto& r : active_->roots)
+    out.push_back(r.get());
+  for (const auto& r : kept_->roots)
+    out.push_back(r.get());
 }
 
 namespace {

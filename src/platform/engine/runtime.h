@@ -79,6 +79,7 @@ class Runtime {
   Scene& ActiveScene() { return *active_; }
   Scene& KeptScene() { return *kept_; }
   std::vector<Object*> RootObjects() const;  // the active scene's roots, then the kept ones
+  void RootObjects(std::vector<Object*>& out) const;  // the same into a list the caller keeps
   // Objects matched by a path of names, each a descendant of the one before ("A/B"); a name
   // also matches an object whose name is it with "(Clone)" behind it. Hierarchy order.
   std::vector<Object*> FindByPath(std::string_view path, bool activeOnly) const;

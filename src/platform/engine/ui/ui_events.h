@@ -4,6 +4,7 @@
 
 #include "platform/engine/math.h"
 #include "platform/engine/tracked.h"
+#include "platform/engine/ui/ui_layout.h"
 
 namespace engine {
 
@@ -15,6 +16,7 @@ class UiEvents {
   explicit UiEvents(Runtime& runtime) : runtime_(runtime) {}
 
   Vec2 ScreenSize() const { return screen_; }
+  UiWalkScratch& WalkScratch() { return walk_; }  // for VisitUi only
   void SetScreenSize(Vec2 size) { screen_ = size; }
 
   // Topmost object under the point with an image or label that takes pointers, or nullptr.
@@ -36,6 +38,7 @@ class UiEvents {
   Vec2 last_;
   Ref<Object> hovered_;
   Ref<Object> pressed_;
+  UiWalkScratch walk_;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/runtime.h"
+#include "platform/engine/ui/ui_events.h"
 #include "platform/engine/ui/ui_root.h"
 
 namespace engine {
@@ -67,19 +68,27 @@ void CollectRoots(Object& o, std::vector<std::pair<int, Object*>>& roots) {
 
 void VisitUi(Runtime& runtime, Vec2 screenSize,
              const std::function<void(Object&, const UiPlacement&)>& visit) {
-  std::vector<std::pair<int, Object*>> roots;
-  for (Object* r : runtime.RootObjects())
-    CollectRoots(*r, roots);
-  std::stable_sort(roots.begin(), roots.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  UiWalkScratch& kept = runtime.Ui().WalkScratch();
+  UiWalkScratch own;
+  UiWalkScratch& s = kept.inUse ? own : kept;
+  s.inUse = true;
+  runtime.RootObjects(s.objects);
+  s.roots.clear();
+  for (Object* r : s.objects)
+    CollectRoots(*r, s.roots);
+  // By sort order, stable; in place, as the few roots need no sort's buffer.
+  for (size_t i = 1; i < s.roots.size(); ++i)
+    for (size_t j = i; j > 0 && s.roots[j].first < s.roots[j - 1].first; --j)
+      std::swap(s.roots[j], s.roots[j - 1]);
   ScreenRect screen{0, 0, screenSize.x, screenSize.y};
-  for (auto& [order, root] : roots) {
-    (void)order;
+  for (size_t k = 0; k < s.roots.size(); ++k) {
+    Object* root = s.roots[k].second;
     UiPlacement whole{screen, {1, 1}};
     visit(*root, whole);
     for (size_t i = 0; i < root->ChildCount(); ++i)
       Walk(*root->Child(i), screen, Affine{}, visit);
   }
+  s.inUse = false;
 }
 
 bool PlaceOnScreen(const Object& object, Vec2 screenSize, UiPlacement& out) {

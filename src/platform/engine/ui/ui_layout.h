@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/math.h"
 #include "platform/engine/ui/rect_layout.h"
@@ -15,6 +17,14 @@ class Runtime;
 struct UiPlacement {
   ScreenRect rect;   // on screen, scale applied
   Vec2 scale{1, 1};  // accumulated scale, for text size and borders
+};
+
+// The lists a walk reuses (the runtime's UiEvents keeps one), so that a walk allocates nothing
+// once they have grown.
+struct UiWalkScratch {
+  std::vector<Object*> objects;
+  std::vector<std::pair<int, Object*>> roots;
+  bool inUse = false;  // a walk from inside a walk lists into its own
 };
 
 // Visits every UI object that is active in the hierarchy, in drawing order: UI roots by sort
