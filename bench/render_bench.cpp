@@ -28,6 +28,7 @@ struct Scene {
   std::unique_ptr<desktop::Window> window;
   std::optional<desktop::SpriteAtlas> atlas;
   std::optional<desktop::Font> font;
+  std::optional<desktop::TileSet> tiles;
   std::optional<voxel::VoxelCatalogue> catalogue;
   std::unique_ptr<voxel::World> world;
   desktop::WorldRenderer renderer;
@@ -48,9 +49,10 @@ struct Scene {
     const std::string content = QUARRIMO_CONTENT_DIR;
     atlas = desktop::SpriteAtlas::Load(content + "/atlas", error);
     font = atlas ? desktop::Font::Load(content + "/fonts/DejaVuSans.ttf", error) : std::nullopt;
+    tiles = desktop::TileSet::Load(content + "/tiles", error);
     catalogue = voxel::VoxelCatalogue::LoadFolder(content + "/voxels", &error);
     auto types = catalogue ? voxel::TerrainTypes::From(*catalogue, &error) : std::nullopt;
-    if (!font || !types || !renderer.Init(desktop::GlslDialect::Core330, error) ||
+    if (!font || !tiles || !types || !renderer.Init(*tiles, desktop::GlslDialect::Core330, error) ||
         !drawer.Init(*atlas, *font, desktop::GlslDialect::Core330, error)) {
       window.reset();
       return;

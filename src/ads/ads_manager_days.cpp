@@ -114,6 +114,7 @@ void AdsManager::AddBalance(const char* key, int amount, int& kept, bool gold) {
     Money::SetGem(kept);
   }
   prefs.SetInt(key, kept);
+  if (amount > 0) Rt().Sound().Play("reward");  // the jingle of being paid
 }
 
 void AdsManager::AddCoin(int amount) {

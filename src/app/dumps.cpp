@@ -48,6 +48,16 @@ ordered_json DumpPrefs(const engine::PreferenceStore& prefs) {
   return j;
 }
 
+ordered_json DumpSounds(const engine::RecordingSound& sounds) {
+  ordered_json list = ordered_json::array();
+  for (const engine::RecordingSound::Request& r : sounds.Requests()) {
+    ordered_json one = {{"name", r.name}};
+    if (r.positional) one["at"] = {r.position.x, r.position.y, r.position.z};
+    list.push_back(std::move(one));
+  }
+  return {{"sounds", std::move(list)}};
+}
+
 ordered_json DumpLog() {
   ordered_json j = ordered_json::array();
   for (const engine::LogEntry& e : engine::Log::Entries()) {

@@ -7,6 +7,7 @@ namespace engine {
 class Object;
 class Runtime;
 class PreferenceStore;
+class RecordingSound;
 }  // namespace engine
 
 // {"name", "active" (own flag), "visible" (active in the hierarchy), "scale" [x,y,z],
@@ -18,3 +19,6 @@ nlohmann::ordered_json DumpScene(engine::Runtime& runtime);
 nlohmann::ordered_json DumpPrefs(const engine::PreferenceStore& prefs);
 // [{"level", "message"}, ...] of the kept log lines.
 nlohmann::ordered_json DumpLog();
+// {"sounds": [{"name", "at": [x, y, z] (positional ones only)}, ...]}: what was asked for, in
+// order.
+nlohmann::ordered_json DumpSounds(const engine::RecordingSound& sounds);

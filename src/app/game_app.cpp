@@ -8,6 +8,7 @@
 #include "app/content_location.h"
 #include "app/desktop/display.h"
 #include "app/frame_loop.h"
+#include "app/openal_sound.h"
 #include "app/profile.h"
 #include "app/register_types.h"
 #include "app/sample_commands.h"
@@ -120,6 +121,9 @@ int RunGame(const CliOptions& options) {
     return 1;
   }
   platform.OpenNotifications(profile.dir + "/" + services::kNotificationFileName);
+  // Both outlive the runtime that plays through them.
+  std::unique_ptr<OpenAlSound> sound;
+  engine::RecordingSound silentSound;  // `dump sounds` reads what a silent run asked for
   engine::Runtime rt(runtimeOptions);
   rt.SetPrefs(prefs.get());
   SettingsRecord::Load(*prefs);
@@ -156,6 +160,17 @@ int RunGame(const CliOptions& options) {
   display.SetPlatform(&platformScreen);
   if (std::string note; !display.OpenWindow(note) && !note.empty()) {
     std::cerr << "quarrimo: no window (" << note << "); running headless\n";
+  }
+  // Sound plays when a player plays in a window; scripted and headless runs, and machines
+  // without an audio device, are silent.
+  rt.SetSound(&silentSound);
+  if (display.Windowed() && options.script.empty()) {
+    std::string soundError;
+    sound = OpenAlSound::Open(rt.GetContent().Root() + "/sounds", soundError);
+    if (sound) rt.SetSound(sound.get());
+    if (!soundError.empty()) {
+      engine::Log::Warning("sound: " + soundError + (sound ? "" : "; the game runs silent"));
+    }
   }
 
   // The picture of each save; forgotten before the display goes, as the world scene's own

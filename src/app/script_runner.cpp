@@ -104,6 +104,15 @@ std::string DumpLogCommand(std::string_view args, ScriptContext& ctx) {
   return {};
 }
 
+std::string DumpSoundsCommand(std::string_view args, ScriptContext& ctx) {
+  if (!args.empty()) return "dump sounds takes no arguments";
+  auto* recorded = dynamic_cast<engine::RecordingSound*>(&ctx.runtime.Sound());
+  if (!recorded) return "the sounds play aloud here and are not recorded";
+  ctx.out << DumpSounds(*recorded).dump() << std::endl;
+  recorded->Clear();
+  return {};
+}
+
 std::string DumpUiCommand(std::string_view args, ScriptContext& ctx) {
   if (args.empty()) return "dump ui takes a path of names";
   auto found = ctx.runtime.FindByPath(args, false);
@@ -169,6 +178,7 @@ ScriptRunner::ScriptRunner() {
   Add("dump prefs", DumpPrefsCommand);
   Add("dump scene", DumpSceneCommand);
   Add("dump log", DumpLogCommand);
+  Add("dump sounds", DumpSoundsCommand);
   Add("dump ui PATH", DumpUiCommand);
   Add("say TEXT", Say);
   Add("help", [this](std::string_view args, ScriptContext& ctx) -> std::string {

@@ -58,8 +58,9 @@ TEST_F(ScriptRunnerTest, ALineRunsItsSubjectElseItsCommandAndNamesTheSubjectsWhe
       {"wait ready soon", "error: wait takes a number of seconds"},  // the plain `wait`
       {"dump thing  1 2 ", "thing(1 2)"},
       {"dump other 3", "other(3)"},  // no plain `dump` to give way to
-      {"dump nothing", "error: dump takes prefs, scene, log or ui PATH; also thing X, other"},
-      {"dump", "error: dump takes prefs, scene, log or ui PATH; also thing X, other"},
+      {"dump nothing",
+       "error: dump takes prefs, scene, log, sounds or ui PATH; also thing X, other"},
+      {"dump", "error: dump takes prefs, scene, log, sounds or ui PATH; also thing X, other"},
       {"bogus 1", "error: unknown command 'bogus'"},
   };
   for (const Case& c : cases)

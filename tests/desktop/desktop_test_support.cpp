@@ -15,13 +15,17 @@ const ContentUi& LoadContentUi() {
   static const ContentUi ui = [] {
     static std::optional<desktop::SpriteAtlas> atlas;
     static std::optional<desktop::Font> font;
+    static std::optional<desktop::TileSet> tiles;
     ContentUi loaded;
     atlas = desktop::SpriteAtlas::Load(std::string(QUARRIMO_CONTENT_DIR) + "/atlas", loaded.error);
     if (atlas) {
       font = desktop::Font::Load(std::string(QUARRIMO_CONTENT_DIR) + "/fonts/DejaVuSans.ttf",
                                  loaded.error);
     }
+    if (font)
+      tiles = desktop::TileSet::Load(std::string(QUARRIMO_CONTENT_DIR) + "/tiles", loaded.error);
     loaded.atlas = atlas ? &*atlas : nullptr;
+    loaded.tiles = tiles ? &*tiles : nullptr;
     loaded.font = font ? &*font : nullptr;
     return loaded;
   }();
@@ -94,13 +98,13 @@ int DistinctColours(const desktop::Pixels& p, int x, int y, int w, int h, int to
   return static_cast<int>(seen.size());
 }
 
-void SquareMeshes::Put(voxel::ChunkPos pos, uint8_t light, voxel::Color32 colour) {
+void SquareMeshes::Put(voxel::ChunkPos pos, uint8_t light, voxel::Color32 colour, uint16_t tile) {
   voxel::ChunkMesh& m = meshes_[{pos.x, pos.y, pos.z}];
   // The +z faces of the cells at z = 15: one 16 by 16 quad in the chunk's far plane.
   m.quads.Resize(1);
   m.quads[0] = {
       15u << 8 | 15u << 12 | 15u << 16 | uint32_t{voxel::kPosZ} << 20 | uint32_t{light} << 24,
-      colour, voxel::kUntextured, 0};
+      colour, tile, 0};
   m.faceStart.fill(0);
   if (colour.a == 255) {
     for (int k = voxel::RangeOf(voxel::kPosZ) + 1; k <= voxel::kFaceCount; ++k)

@@ -27,6 +27,7 @@ std::unique_ptr<desktop::Window> OffscreenWindow(int width, int height);
 struct ContentUi {
   const desktop::SpriteAtlas* atlas = nullptr;
   const desktop::Font* font = nullptr;
+  const desktop::TileSet* tiles = nullptr;
   std::string error;
 };
 const ContentUi& LoadContentUi();
@@ -51,8 +52,9 @@ int DistinctColours(const desktop::Pixels& p, int x, int y, int w, int h, int to
 // Hand-made chunk meshes: one square facing +z across the chunk's front, per chunk.
 class SquareMeshes : public desktop::WorldMeshSource {
  public:
-  // Adds or rebuilds (a new version) the square of a chunk.
-  void Put(voxel::ChunkPos pos, uint8_t light, voxel::Color32 colour = {200, 200, 200, 255});
+  // Adds or rebuilds (a new version) the square of a chunk: 16 by 16 cells facing +z.
+  void Put(voxel::ChunkPos pos, uint8_t light, voxel::Color32 colour = {200, 200, 200, 255},
+           uint16_t tile = voxel::kUntextured);
   void Remove(voxel::ChunkPos pos) { meshes_.erase({pos.x, pos.y, pos.z}); }
   // The chunk's owner as the source reports it (none unless set).
   void SetOwner(voxel::ChunkPos pos, const engine::Tracked* owner) {

@@ -26,12 +26,12 @@ TEST(OpenGlEs, TheUiWorldAndShapeShadersBuildAndDrawOnAnEs3Context) {
   EXPECT_NE(window->Describe().find("OpenGL ES 3"), std::string::npos) << window->Describe();
 
   const desktop_test::ContentUi& content = desktop_test::LoadContentUi();
-  ASSERT_TRUE(content.atlas && content.font) << content.error;
+  ASSERT_TRUE(content.atlas && content.font && content.tiles) << content.error;
   const desktop::SpriteAtlas* atlas = content.atlas;
   desktop::UiDrawer ui;
   ASSERT_TRUE(ui.Init(*atlas, *content.font, desktop::GlslDialect::Es300, error)) << error;
   desktop::WorldRenderer world;
-  ASSERT_TRUE(world.Init(desktop::GlslDialect::Es300, error)) << error;
+  ASSERT_TRUE(world.Init(*content.tiles, desktop::GlslDialect::Es300, error)) << error;
 
   desktop_test::SquareMeshes squares;
   squares.Put({0, 0, 0}, 0xF0);

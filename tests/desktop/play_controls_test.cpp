@@ -155,6 +155,21 @@ TEST_F(PlayControlsTest, EscapeAndEOpenThePauseAndInventoryThroughTheHudsMethods
   EXPECT_EQ(Hud().pauses, 1);
 }
 
+TEST_F(PlayControlsTest, MMutesAndUnmutesTheSound) {
+  StartPlay();
+  engine::RecordingSound sound;
+  rt().SetSound(&sound);
+  Press(SDL_SCANCODE_M);
+  Play(1);
+  EXPECT_TRUE(sound.Muted());
+  EXPECT_EQ(sound.EffectsGain(), 0);
+  Press(SDL_SCANCODE_M);
+  Play(1);
+  EXPECT_FALSE(sound.Muted());
+  EXPECT_EQ(sound.EffectsGain(), 1);
+  rt().SetSound(nullptr);
+}
+
 TEST_F(PlayControlsTest, TheConsoleTakesTheKeyboardAndRunsTheTypedLine) {
   StartPlay();
   Face(8.5, 8.5, 0, 0);

@@ -29,7 +29,9 @@ class WorldRendererTest : public ::testing::Test {
     window_ = desktop_test::OffscreenWindow(kWidth, kHeight);
     ASSERT_TRUE(window_);
     std::string error;
-    ASSERT_TRUE(renderer_.Init(desktop::GlslDialect::Core330, error)) << error;
+    const desktop_test::ContentUi& content = desktop_test::LoadContentUi();
+    ASSERT_TRUE(content.tiles) << content.error;
+    ASSERT_TRUE(renderer_.Init(*content.tiles, desktop::GlslDialect::Core330, error)) << error;
   }
   const desktop::Pixels& Draw(const desktop::WorldMeshSource& source) {
     renderer_.Draw(source, camera_, settings_, kWidth, kHeight);
@@ -75,6 +77,45 @@ TEST_F(WorldRendererTest, FacesAreLitBySunAndTorchAndFadeIntoTheSkyWithDistance)
     EXPECT_EQ(Distance(centre, Sky()) < 12, c.foggy) << c.what;
     EXPECT_LT(Distance(Mean(p, 0, 0, 8, 8), Sky()), 2) << "the corner shows the sky";
   }
+}
+
+// Seen up close, a tiled face shows the tile's texels in the tile's own colours times the tint;
+// a face without a tile is one flat colour.
+TEST_F(WorldRendererTest, TiledFacesRepeatTheirTileTimesTheTint) {
+  const desktop::TileSet& tiles = *desktop_test::LoadContentUi().tiles;
+  constexpr uint16_t kBrick = 10;
+  Squares world;
+  camera_.position = {8.0, 8.0, 16 + 4.0};  // the face fills the view
+  struct Case {
+    uint16_t tile;
+    voxel::Color32 tint;
+  } cases[] = {{kBrick, {255, 255, 255, 255}},
+               {kBrick, {255, 0, 0, 255}},
+               {voxel::kUntextured, {200, 200, 200, 255}}};
+  for (const Case& c : cases) {
+    world.Put({0, 0, 0}, 0xF0, c.tint, c.tile);
+    const desktop::Pixels& p = Draw(world);
+    // Within a patch of the face the bricks and their mortar alternate.
+    double lo = 1e9, hi = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        Rgb s = Mean(p, kWidth / 2 + x, kHeight / 2 + y, 1, 1);
+        lo = std::min(lo, s.r + s.g + s.b);
+        hi = std::max(hi, s.r + s.g + s.b);
+        if (c.tint.g == 0) {
+          EXPECT_LT(s.g + s.b, 2) << "the red tint leaves only red";
+        }
+      }
+    if (c.tile == voxel::kUntextured) {
+      EXPECT_LT(hi - lo, 3) << "no tile, no texture";
+    } else {
+      EXPECT_GT(hi - lo, c.tint.g == 0 ? 15 : 60) << "bricks and mortar";
+    }
+  }
+  // The brick tile's mortar is light, its bricks red: the texels come from the tile set.
+  const uint8_t* mortar = tiles.Pixel(kBrick, 0, 3);
+  const uint8_t* brick = tiles.Pixel(kBrick, 1, 1);
+  EXPECT_GT(mortar[1], brick[1] + 60);
 }
 
 TEST_F(WorldRendererTest, ChunksBeyondTheViewDistanceOrBehindTheCameraAreNotDrawn) {

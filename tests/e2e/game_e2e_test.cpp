@@ -233,12 +233,13 @@ TEST(GameEndToEnd, AFirstDayOfPlayFromAnEmptyProfileAndTheStartAfterIt) {
   // --- Later that morning: dig for the mission, build both huts, earn gems, buy a hut.
   Script second;
   second.Line("admanager watch-offers").EnterWorld().Wait(1.5).Dump("noDaily", "ui Popups");
+  second.Dump("entrySounds", "sounds");
   for (size_t i = 0; i < cells.size(); ++i) {
     second.Dump("v" + std::to_string(i), "voxel " + cells[i].Text());
     second.Line("break " + cells[i].Text());
     if (i == 18) second.Say("m19", "{pref:mission}");
   }
-  second.Say("m20", "{pref:mission}");
+  second.Say("m20", "{pref:mission}").Frames(1).Dump("digSounds", "sounds");
   second.Line("click BtnMission").Wait(0.5).Dump("missions", "ui MissionPopup");
   second.Line("click MissionPopup/BtnClaim").Frames(2).Dump("claimed", "ui MissionPopup");
   second.Dump("afterClaim", "prefs");
@@ -247,7 +248,7 @@ TEST(GameEndToEnd, AFirstDayOfPlayFromAnEmptyProfileAndTheStartAfterIt) {
   second.Line("select " + std::to_string(hut)).Line("look 0 -45").Frames(2);
   for (int i = 0; i < 4; ++i)
     second.Line("use").Frames(2).Dump("build" + std::to_string(i), "world");
-  second.Dump("bar", "ui Hud/ItemBar").Dump("built", "prefs");
+  second.Dump("bar", "ui Hud/ItemBar").Dump("built", "prefs").Dump("buildSounds", "sounds");
   // Fifteen rewarded videos of 2 gems each; each plays in full before the next.
   for (int i = 0; i < 15; ++i)
     second.Line("click BtnWatchVideo")
@@ -263,6 +264,25 @@ TEST(GameEndToEnd, AFirstDayOfPlayFromAnEmptyProfileAndTheStartAfterIt) {
   Output o2 = Read(run2);
 
   EXPECT_FALSE(Shown(o2.dumps["noDaily"], {"DailyRewardPopup(Clone)"})) << "same day";
+  // What the player heard, in order: the start button; a dig for each voxel, from where it
+  // was; the mission's buttons and the jingle of its gold; a thump for each hut placed.
+  auto names = [](const json& dump) {
+    std::vector<std::string> out;
+    for (const json& s : dump["sounds"])
+      out.push_back(s["name"]);
+    return out;
+  };
+  EXPECT_EQ(names(o2.dumps["entrySounds"]), std::vector<std::string>{"ui_press"});
+  const json& digs = o2.dumps["digSounds"]["sounds"];
+  ASSERT_EQ(digs.size(), cells.size()) << digs.dump();
+  for (size_t i = 0; i < cells.size(); ++i) {
+    EXPECT_EQ(digs[i]["name"],
+              "dig_" + o2.dumps["v" + std::to_string(i)]["type"].get<std::string>());
+    EXPECT_EQ(digs[i]["at"], json::array({cells[i].x + 0.5, cells[i].y + 0.5, cells[i].z + 0.5}));
+  }
+  EXPECT_EQ(names(o2.dumps["buildSounds"]),
+            (std::vector<std::string>{"ui_press", "ui_press", "reward", "ui_press", "build_place",
+                                      "build_place"}));
   for (size_t i = 0; i < cells.size(); ++i) {
     const json& v = o2.dumps["v" + std::to_string(i)];
     ASSERT_TRUE(v["hasContent"].get<bool>()) << v.dump();

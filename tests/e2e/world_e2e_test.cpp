@@ -128,7 +128,8 @@ TEST(WorldEndToEnd, WorldCommandsRefuseBadArgumentsWithTheirLine) {
       {std::string(kEnterWorld) + "hit 1 2 3 0\n", ": hit takes X Y Z DAMAGE"},
       {std::string(kEnterWorld) + "select 999\n", ": select takes -1 or an index below"},
       {std::string(kEnterWorld) + "dump voxel 1 2\n", ": dump voxel takes X Y Z"},
-      {std::string(kEnterWorld) + "dump nonsense\n", ": dump takes prefs, scene, log or ui"},
+      {std::string(kEnterWorld) + "dump nonsense\n",
+       ": dump takes prefs, scene, log, sounds or ui"},
       {"wait ready soon\n", ":1: wait takes a number of seconds"},
   };
   for (const Case& c : cases) {

@@ -20,7 +20,7 @@ namespace {
 uint32_t Bit(Key k) {
   return 1u << static_cast<uint32_t>(k);
 }
-static_assert(static_cast<uint32_t>(Key::Digit9) < 32, "a held key is one bit of 32");
+static_assert(static_cast<uint32_t>(Key::M) < 32, "a held key is one bit of 32");
 
 // The UI's background colour where no world is shown.
 constexpr float kBackdrop[3] = {0.07f, 0.09f, 0.13f};
@@ -39,11 +39,13 @@ std::unique_ptr<Frontend> Frontend::Open(const FrontendOptions& options, std::st
   if (!f->atlas_) return nullptr;
   f->font_ = Font::Load(options.contentRoot + "/fonts/DejaVuSans.ttf", error);
   if (!f->font_) return nullptr;
+  f->tiles_ = TileSet::Load(options.contentRoot + "/tiles", error);
+  if (!f->tiles_) return nullptr;
   f->window_ = Window::Open(options.window, error);
   if (!f->window_) return nullptr;
   const GlslDialect dialect = options.window.openGlEs ? GlslDialect::Es300 : GlslDialect::Core330;
   if (!f->drawer_.Init(*f->atlas_, *f->font_, dialect, error)) return nullptr;
-  if (!f->worldRenderer_.Init(dialect, error)) return nullptr;
+  if (!f->worldRenderer_.Init(*f->tiles_, dialect, error)) return nullptr;
   if (!f->shapeRenderer_.Init(dialect, error)) return nullptr;
   f->builder_ = std::make_unique<UiBuilder>(*f->atlas_, *f->font_);
   f->painter_ = std::make_unique<UiPainter>(*f->atlas_, *f->font_);
@@ -200,6 +202,14 @@ void Frontend::DrawRunningWorld(engine::Runtime& runtime, int w, int h) {
 void Frontend::Render(engine::Runtime& runtime) {
   SyncView(runtime);
   if (platform_) platform_->ReadAds(ads_);
+  // A video or an interstitial that has just begun plays its sound, as a phone's ad would.
+  const bool adPlaying = ads_.fullScreenStarted &&
+                         ads_.fullScreen != services::FullScreenKind::None &&
+                         ads_.fullScreen != services::FullScreenKind::PrimaryBannerTarget;
+  if (adPlaying && !adPlaying_) {
+    runtime.Sound().Play(Rewarded(ads_.fullScreen) ? "ad_video" : "ad_interstitial");
+  }
+  adPlaying_ = adPlaying;
   const int w = window_->DrawableWidth(), h = window_->DrawableHeight();
   gl::Viewport(0, 0, w, h);
   if (world_ && camera_) {

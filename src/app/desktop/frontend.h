@@ -33,7 +33,7 @@ namespace desktop {
 
 struct FrontendOptions {
   WindowOptions window;
-  std::string contentRoot;     // holds atlas/ and fonts/
+  std::string contentRoot;     // holds atlas/, fonts/ and tiles/
   std::string screenshotsDir;  // where F2 saves
 };
 
@@ -104,6 +104,7 @@ class Frontend final : public FrameVerbs {
   std::unique_ptr<Window> window_;
   std::optional<SpriteAtlas> atlas_;
   std::optional<Font> font_;
+  std::optional<TileSet> tiles_;
   std::unique_ptr<UiBuilder> builder_;
   std::unique_ptr<UiPainter> painter_;  // for the overlays
   std::optional<OverlayPainter> overlays_;
@@ -120,6 +121,7 @@ class Frontend final : public FrameVerbs {
   EffectTracker* effects_ = &ownEffects_;
   PlatformScreen* platform_ = nullptr;
   services::AdScreenState ads_;  // as read for the last Render
+  bool adPlaying_ = false;       // a video or interstitial was under way at the last Render
   PlayControls controls_;
   UiMesh mesh_;
   UiView view_;

@@ -47,6 +47,10 @@ using Intptr = std::ptrdiff_t;
     (Enum target, Int level, Int internalFmt, Sizei w, Sizei h, Int border, Enum fmt, Enum type, \
      const void* data))                                                                          \
   X(TexParameteri, void, (Enum target, Enum name, Int value))                                    \
+  X(TexImage3D, void,                                                                            \
+    (Enum target, Int level, Int internalFmt, Sizei w, Sizei h, Sizei d, Int border, Enum fmt,   \
+     Enum type, const void* data))                                                               \
+  X(GenerateMipmap, void, (Enum target))                                                         \
   X(GenBuffers, void, (Sizei n, Uint * out))                                                     \
   X(DeleteBuffers, void, (Sizei n, const Uint* ids))                                             \
   X(BindBuffer, void, (Enum target, Uint id))                                                    \
@@ -112,7 +116,9 @@ constexpr Enum kPackAlignment = 0x0D05, kUnpackAlignment = 0x0CF5;
 constexpr Enum kTexture2D = 0x0DE1, kTexture0 = 0x84C0;
 constexpr Enum kTextureMagFilter = 0x2800, kTextureMinFilter = 0x2801, kTextureWrapS = 0x2802,
                kTextureWrapT = 0x2803;
-constexpr Int kLinear = 0x2601, kNearest = 0x2600, kClampToEdge = 0x812F;
+constexpr Enum kTexture2DArray = 0x8C1A, kTextureMaxLevel = 0x813D;
+constexpr Int kLinear = 0x2601, kNearest = 0x2600, kClampToEdge = 0x812F, kRepeat = 0x2901,
+              kNearestMipmapLinear = 0x2702;
 constexpr Enum kArrayBuffer = 0x8892, kElementArrayBuffer = 0x8893;
 constexpr Enum kStaticDraw = 0x88E4, kDynamicDraw = 0x88E8, kStreamDraw = 0x88E0;
 constexpr Enum kTriangles = 0x0004, kTriangleStrip = 0x0005;

@@ -236,6 +236,11 @@ bool PlayControls::OnKey(const InputEvent& e, const Scene& scene, Window& window
     if (!e.repeat) engine::KeyCapture::Give(std::string(BindingName(e)));
     return true;
   }
+  if (e.key == Key::M && !e.repeat && !ActionOf(e)) {  // unless M was bound to an action
+    engine::SoundPlayer& sound = scene.runtime.Sound();
+    sound.SetMuted(!sound.Muted());
+    return true;
+  }
   if (e.key != Key::Other) held_ |= 1u << static_cast<uint32_t>(e.key);
   const std::optional<engine::KeyAction> action = ActionOf(e);
   if (action) actions_ |= Bit(*action);

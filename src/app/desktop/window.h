@@ -40,6 +40,7 @@ enum class Key : uint8_t {
   Digit7,
   Digit8,
   Digit9,
+  M,
 };
 
 struct InputEvent {

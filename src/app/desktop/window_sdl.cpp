@@ -68,6 +68,7 @@ Key KeyOf(SDL_Keycode code) {
                {SDLK_TAB, Key::Tab},
                {SDLK_BACKQUOTE, Key::BackQuote},
                {SDLK_t, Key::T},
+               {SDLK_m, Key::M},
                {SDLK_SPACE, Key::Space},
                {SDLK_LSHIFT, Key::Shift},
                {SDLK_RSHIFT, Key::Shift},

@@ -18,10 +18,11 @@ layout(location = 0) in uvec3 aQuad;  // place, colour, tile (see PackedQuad)
 uniform mat4 uViewProj;
 uniform vec3 uOffset;  // chunk origin relative to the eye
 uniform float uDaylight;
+uniform float uWhiteTile;  // the layer faces without a tile (or with an unknown one) use
+uniform float uTileCount;
 out vec4 vColour;
 out vec3 vLight;
-out vec3 vLocal;
-out vec3 vNormal;
+out vec3 vTexel;  // the tile's u, v and layer
 out float vDistance;
 
 float Level(float level) { return pow(0.85, 15.0 - level); }
@@ -53,47 +54,33 @@ void main() {
   uint c = aQuad.y;
   vColour = vec4(float(c & 255u), float((c >> 8u) & 255u), float((c >> 16u) & 255u),
                  float(c >> 24u)) / 255.0;
-  vLocal = local;
-  vNormal = n;
+  // Tiles repeat across merged faces; on the sides v runs down, so a tile's top row is up.
+  vec2 uv = axis == 0 ? vec2(local.z, -local.y) : axis == 1 ? local.xz : vec2(local.x, -local.y);
+  float tile = float(aQuad.z & 65535u);
+  vTexel = vec3(uv, tile < uTileCount ? tile : uWhiteTile);
   vec3 p = uOffset + local;
   vDistance = length(p);
   gl_Position = uViewProj * vec4(p, 1.0);
 }
 )";
 
-// Merged faces carry one colour, so each voxel cell gets a slight brightness of its own and a
-// soft seam at its edges; that keeps single blocks readable without textures.
 const char* kFragment = R"(
 precision highp float;
+precision mediump sampler2DArray;
 in vec4 vColour;
 in vec3 vLight;
-in vec3 vLocal;
-in vec3 vNormal;
+in vec3 vTexel;
 in float vDistance;
-uniform vec3 uSeed;  // the chunk's position, folded small
+uniform sampler2DArray uTiles;
 uniform vec3 uSky;
 uniform vec2 uFog;   // start and end distance
 out vec4 fragColour;
 
-// A cell hash from multiplies and fract alone: no sin, which a software rasteriser works out
-// as a long polynomial on every fragment.
-float Hash(vec3 p) {
-  p = fract(p * vec3(0.1031, 0.1030, 0.0973));
-  p += dot(p, p.yzx + 33.33);
-  return fract((p.x + p.y) * p.z);
-}
-
 void main() {
-  vec3 inside = vLocal - vNormal * 0.5;
-  float variation = 0.95 + 0.08 * Hash(floor(inside) + uSeed);
-  vec3 plane = fract(vLocal);
-  vec2 uv = abs(vNormal.x) > 0.5 ? plane.yz : abs(vNormal.y) > 0.5 ? plane.xz : plane.xy;
-  vec2 edge = min(uv, 1.0 - uv);
-  float e = min(edge.x, edge.y);
-  float seam = mix(0.86, 1.0, smoothstep(0.0, 0.05 + fwidth(e), e));
-  vec3 colour = vColour.rgb * variation * seam * vLight;
+  vec4 texel = texture(uTiles, vTexel);
+  vec3 colour = texel.rgb * vColour.rgb * vLight;
   float fog = smoothstep(uFog.x, uFog.y, vDistance);
-  fragColour = vec4(mix(colour, uSky, fog), vColour.a);
+  fragColour = vec4(mix(colour, uSky, fog), vColour.a * texel.a);
 }
 )";
 
@@ -148,6 +135,7 @@ void VoxelWorldMeshes::ForEachMesh(const Visit& visit) const {
 WorldRenderer::~WorldRenderer() {
   Forget();
   if (program_) gl::DeleteProgram(program_);
+  if (tiles_) gl::DeleteTextures(1, &tiles_);
 }
 
 void WorldRenderer::Forget() {
@@ -156,7 +144,7 @@ void WorldRenderer::Forget() {
   chunks_.clear();
 }
 
-bool WorldRenderer::Init(GlslDialect dialect, std::string& error) {
+bool WorldRenderer::Init(const TileSet& tiles, GlslDialect dialect, std::string& error) {
   program_ = BuildProgram(kVertex, kFragment, dialect, error);
   if (!program_) {
     error = "world shader: " + error;
@@ -164,11 +152,32 @@ bool WorldRenderer::Init(GlslDialect dialect, std::string& error) {
   }
   viewProjLoc_ = gl::GetUniformLocation(program_, "uViewProj");
   offsetLoc_ = gl::GetUniformLocation(program_, "uOffset");
-  seedLoc_ = gl::GetUniformLocation(program_, "uSeed");
   daylightLoc_ = gl::GetUniformLocation(program_, "uDaylight");
   skyLoc_ = gl::GetUniformLocation(program_, "uSky");
   fogLoc_ = gl::GetUniformLocation(program_, "uFog");
+  gl::UseProgram(program_);
+  gl::Uniform1i(gl::GetUniformLocation(program_, "uTiles"), 0);
+  gl::Uniform1f(gl::GetUniformLocation(program_, "uWhiteTile"), float(tiles.WhiteTile()));
+  gl::Uniform1f(gl::GetUniformLocation(program_, "uTileCount"), float(tiles.count));
+  gl::UseProgram(0);
+  UploadTiles(tiles);
   return true;
+}
+
+// One layer per tile, so mipmaps never mix neighbouring tiles and faces can repeat a tile by
+// wrapping. Nearest texels up close keep the pixel art; the mip levels calm it far away.
+void WorldRenderer::UploadTiles(const TileSet& tiles) {
+  gl::GenTextures(1, &tiles_);
+  gl::BindTexture(gl::kTexture2DArray, tiles_);
+  gl::PixelStorei(gl::kUnpackAlignment, 1);
+  gl::TexImage3D(gl::kTexture2DArray, 0, static_cast<gl::Int>(gl::kRgba8), tiles.size, tiles.size,
+                 tiles.count, 0, gl::kRgba, gl::kUnsignedByte, tiles.rgba.data());
+  gl::GenerateMipmap(gl::kTexture2DArray);
+  gl::TexParameteri(gl::kTexture2DArray, gl::kTextureMinFilter, gl::kNearestMipmapLinear);
+  gl::TexParameteri(gl::kTexture2DArray, gl::kTextureMagFilter, gl::kNearest);
+  gl::TexParameteri(gl::kTexture2DArray, gl::kTextureWrapS, gl::kRepeat);
+  gl::TexParameteri(gl::kTexture2DArray, gl::kTextureWrapT, gl::kRepeat);
+  gl::BindTexture(gl::kTexture2DArray, 0);
 }
 
 void WorldRenderer::Upload(GpuChunk& gpu, const voxel::ChunkMesh& mesh) {
@@ -218,9 +227,6 @@ void WorldRenderer::DrawChunk(const Visible& v, bool translucent) {
   const auto& fs = c.faceStart;
   if (translucent ? c.quadCount == fs[voxel::kFaceCount] : fs[voxel::kFaceCount] == 0) return;
   gl::Uniform3f(offsetLoc_, v.offset.x, v.offset.y, v.offset.z);
-  // Folded to a small range so the cell hash keeps its precision far from the origin.
-  auto fold = [](int32_t c) { return static_cast<float>(((c % 64) + 64) % 64 * 16); };
-  gl::Uniform3f(seedLoc_, fold(v.pos.x), fold(v.pos.y), fold(v.pos.z));
   gl::BindVertexArray(c.vao);
   gl::BindBuffer(gl::kArrayBuffer, c.vbo);
   if (translucent) {
@@ -319,6 +325,8 @@ void WorldRenderer::DrawOpaque(const WorldMeshSource& world, const FirstPersonCa
   gl::Uniform1f(daylightLoc_, settings.daylight);
   gl::Uniform3f(skyLoc_, settings.sky.r, settings.sky.g, settings.sky.b);
   gl::Uniform2f(fogLoc_, viewDistance * settings.fogStart, viewDistance);
+  gl::ActiveTexture(gl::kTexture0);
+  gl::BindTexture(gl::kTexture2DArray, tiles_);
   gl::Enable(gl::kDepthTest);
   gl::DepthFunc(gl::kLequal);
   gl::DepthMask(1);
@@ -336,6 +344,8 @@ void WorldRenderer::DrawOpaque(const WorldMeshSource& world, const FirstPersonCa
 
 void WorldRenderer::DrawTranslucent() {
   gl::UseProgram(program_);
+  gl::ActiveTexture(gl::kTexture0);
+  gl::BindTexture(gl::kTexture2DArray, tiles_);
   gl::Enable(gl::kDepthTest);
   gl::DepthFunc(gl::kLequal);
   gl::Enable(gl::kBlend);

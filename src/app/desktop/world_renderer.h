@@ -1,5 +1,6 @@
-// Draws a voxel world's chunk meshes from a first-person camera: faces shaded by their
-// direction and by the per-vertex sun and torch light, fog towards the sky colour at the view
+// Draws a voxel world's chunk meshes from a first-person camera: faces textured from the tile
+// set, coloured by the voxel's tint, shaded by their direction and by the per-quad sun and
+// torch light, fog towards the sky colour at the view
 // distance. A chunk's mesh is uploaded when its version changes (within a per-frame budget) and
 // released when it is gone.
 #pragma once
@@ -14,6 +15,7 @@
 #include "app/desktop/first_person_camera.h"
 #include "app/desktop/gl_api.h"
 #include "app/desktop/gl_program.h"
+#include "app/desktop/tile_set.h"
 #include "platform/engine/math.h"
 #include "platform/engine/tracked.h"
 #include "platform/voxel/chunk_mesh.h"
@@ -76,7 +78,8 @@ class WorldRenderer {
   WorldRenderer(const WorldRenderer&) = delete;
   WorldRenderer& operator=(const WorldRenderer&) = delete;
 
-  bool Init(GlslDialect dialect, std::string& error);  // false with `error` on failure
+  // Builds the shader and uploads the tile set; false with `error` on failure.
+  bool Init(const TileSet& tiles, GlslDialect dialect, std::string& error);
   // Clears to the sky and draws the world; `width` and `height` are the framebuffer's pixels.
   void Draw(const WorldMeshSource& world, const FirstPersonCamera& camera,
             const WorldRenderSettings& settings, int width, int height) {
@@ -142,10 +145,10 @@ class WorldRenderer {
   void Release(GpuChunk& gpu);
   void DrawChunk(const Visible& v, bool translucent);
   void DrawQuads(uint32_t first, uint32_t count);  // of the bound chunk
+  void UploadTiles(const TileSet& tiles);
 
-  gl::Uint program_ = 0;
-  gl::Int viewProjLoc_ = -1, offsetLoc_ = -1, seedLoc_ = -1, daylightLoc_ = -1, skyLoc_ = -1,
-          fogLoc_ = -1;
+  gl::Uint program_ = 0, tiles_ = 0;
+  gl::Int viewProjLoc_ = -1, offsetLoc_ = -1, daylightLoc_ = -1, skyLoc_ = -1, fogLoc_ = -1;
   std::unordered_map<voxel::ChunkPos, GpuChunk, voxel::ChunkPosHash> chunks_;
   std::vector<Visible> visible_;
   std::vector<Pending> pending_;

@@ -17,6 +17,7 @@
 #include "platform/engine/random.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/sound.h"
 #include "platform/engine/tween.h"
 
 namespace engine {
@@ -118,6 +119,10 @@ class Runtime {
   UiEvents& Ui() { return *ui_; }
   PreferenceStore* Prefs() const { return prefs_; }
   void SetPrefs(PreferenceStore* prefs) { prefs_ = prefs; }
+  // The sound player; a silent one until SetSound gives another (which must outlive its use
+  // here; null goes back to silence).
+  SoundPlayer& Sound() { return sound_ ? *sound_ : silent_; }
+  void SetSound(SoundPlayer* sound) { sound_ = sound; }
 
   // Number of live components; the per-frame list in creation order (tests, benchmarks).
   size_t ComponentCount() const;
@@ -158,6 +163,8 @@ class Runtime {
   FrameTime time_;
   std::unique_ptr<UiEvents> ui_;
   PreferenceStore* prefs_ = nullptr;
+  SilentSound silent_;
+  SoundPlayer* sound_ = nullptr;
 
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> kept_;

@@ -141,6 +141,7 @@ BuildOutcome VoxelWorld::BuildModel(ItemDefinition& item) {
     outcome = BuildOutcome::ModelBuildStarted;
   }
   ConsumeSelectedUnit();
+  effects_.Sound(item.useSound, VoxelCentre(shown.anchor));
   if (hooks.modelBuild) hooks.modelBuild(item);
   return outcome;
 }

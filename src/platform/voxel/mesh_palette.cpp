@@ -15,9 +15,14 @@ uint16_t Tile(int t) {
 MeshPalette MeshPalette::From(const VoxelCatalogue& catalogue) {
   MeshPalette p;
   for (const VoxelType& t : catalogue.Types()) {
+    const uint16_t top = Tile(t.tileTop), side = Tile(t.tileSide), bottom = Tile(t.tileBottom);
+    // A tile carries the type's colours itself, so its faces take only the tint (and the
+    // type's alpha, which says how clear water or glass is).
+    const bool textured = top != kUntextured || side != kUntextured || bottom != kUntextured;
+    const Color32 color = textured ? Color32{255, 255, 255, t.color.a} : t.color;
     uint32_t packed;
-    std::memcpy(&packed, &t.color, sizeof(packed));
-    p.types[t.id] = {t.color, packed, Tile(t.tileTop), Tile(t.tileSide), Tile(t.tileBottom)};
+    std::memcpy(&packed, &color, sizeof(packed));
+    p.types[t.id] = {color, packed, top, side, bottom};
   }
   return p;
 }

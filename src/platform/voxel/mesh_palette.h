@@ -10,7 +10,7 @@ namespace voxel {
 
 struct MeshPalette {
   struct Entry {
-    Color32 color;
+    Color32 color;        // the type's colour; white (with its alpha) when it has tiles
     uint32_t packed = 0;  // the colour's four bytes as one word
     uint16_t tileTop = 0xFFFF, tileSide = 0xFFFF, tileBottom = 0xFFFF;
   };

@@ -218,6 +218,10 @@ void VoxelWorld::OnFrame() {
   camera_.position = player_.Eye();
   camera_.yawDegrees = player_.yawDegrees;
   camera_.pitchDegrees = player_.pitchDegrees;
+  // The sounds of the last frame's actions, heard from where the player now stands.
+  engine::SoundPlayer& sound = Rt().Sound();
+  sound.SetListener(camera_.position, camera_.Forward(), camera_.Rotation().Rotate({0, 1, 0}));
+  effects_.PlayNewSounds(sound, soundsHeard_);
   if (const engine::Vec3 shift = origin().Follow(player_.position); !(shift == engine::Vec3{})) {
     ApplyShift(shift);
   }

@@ -260,6 +260,7 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   Player player_;
   Camera camera_;
   WorldEffects effects_;
+  uint64_t soundsHeard_ = 0;  // the last effect sequence handed to the sound player
   std::unordered_map<ChunkPos, engine::Ref<engine::Object>, ChunkPosHash> chunkObjects_;
   std::unordered_map<PlaceholderKey, engine::Ref<Placeholder>, PlaceholderKeyHash> placeholders_;
   std::vector<engine::Ref<Placeholder>> loose_;

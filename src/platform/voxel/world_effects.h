@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/engine/math.h"
+#include "platform/engine/sound.h"
 #include "platform/voxel/voxel.h"
 
 namespace voxel {
@@ -59,6 +61,16 @@ class WorldEffects {
     return Since(bursts_, sequence);
   }
   std::vector<SoundEvent> SoundsSince(uint64_t sequence) const { return Since(sounds_, sequence); }
+  // Plays the sounds recorded after `heard` from their places, oldest first, and moves `heard`
+  // past them. Allocates nothing.
+  void PlayNewSounds(engine::SoundPlayer& player, uint64_t& heard) const {
+    auto first = sounds_.end();
+    while (first != sounds_.begin() && std::prev(first)->sequence > heard)
+      --first;
+    for (auto it = first; it != sounds_.end(); ++it)
+      player.PlayAt(it->name, it->position, it->volume);
+    heard = sequence_;
+  }
 
  private:
   template <class T>

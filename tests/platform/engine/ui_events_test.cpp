@@ -126,7 +126,7 @@ TEST_F(UiEventsTest, PointerSequencesGoToTheHandlerUnderThePointer) {
   EXPECT_EQ(TakeHooks(), Seq{});
 }
 
-TEST_F(UiEventsTest, ButtonFiresItsBindingsThenItsEventOnlyWhileInteractable) {
+TEST_F(UiEventsTest, ButtonPlaysItsSoundAndFiresItsBindingsThenItsEventOnlyWhileInteractable) {
   LoadScene(R"([{"name": "Canvas", "components": [{"type": "UiRoot"}], "children": [
       {"name": "Target", "components": [{"type": "ClickTarget"}]},
       {"name": "Ok", "rect": {"size": [200, 80]},
@@ -138,6 +138,8 @@ TEST_F(UiEventsTest, ButtonFiresItsBindingsThenItsEventOnlyWhileInteractable) {
   Button* button = ok->Get<Button>();
   ASSERT_NE(button, nullptr);
   button->clicked.Subscribe([] { HookLog().push_back("clicked"); });
+  engine::RecordingSound sound;
+  rt().SetSound(&sound);
 
   ui().PointerDown({640, 360});  // on the caption, routed up to the button
   ui().PointerUp({640, 360});
@@ -150,6 +152,9 @@ TEST_F(UiEventsTest, ButtonFiresItsBindingsThenItsEventOnlyWhileInteractable) {
   ui().PointerUp({640, 360});
   ui().Click(*ok);
   EXPECT_EQ(TakeHooks(), Seq{});
+  EXPECT_EQ(sound.Names(), (std::vector<std::string>{"ui_press", "ui_press"}))
+      << "each click that fired plays the press";
+  rt().SetSound(nullptr);
 }
 
 TEST_F(UiEventsTest, DirectClickSendsDownUpClickToTheNearestHandler) {

@@ -145,6 +145,25 @@ TEST_F(MeshFixture, FacesCarryTheFrontCellsLightColourAndTile) {
   }
 }
 
+// A tile holds the type's own colours, so a tiled face carries only the tint.
+TEST_F(MeshFixture, TiledFacesTakeTheirFacesTileAndOnlyTheTint) {
+  std::string error;
+  auto tiled = VoxelCatalogue::Load({{"grass.json", R"({"voxels": [{"name": "grass",
+      "color": "#6DAA45", "tile": {"top": 0, "side": 1, "bottom": 2}}]})"}},
+                                    &error);
+  ASSERT_TRUE(tiled) << error;
+  // The fixture's "block" takes the grass type's palette entry.
+  palette.types[Type("block")] = MeshPalette::From(*tiled).types[*tiled->IdOf("grass")];
+  Put(3, 3, 3, "block");
+  chunk.SetTint(VoxelIndex(3, 3, 3), {255, 0, 0, 255});
+  const ChunkMesh m = Build();
+  ASSERT_EQ(m.QuadCount(), 6u);
+  for (const PackedQuad& q : m.quads) {
+    EXPECT_EQ(q.color, (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(q.tile, q.FaceOf() == kPosY ? 0 : q.FaceOf() == kNegY ? 2 : 1) << q.FaceOf();
+  }
+}
+
 TEST_F(MeshFixture, TranslucentQuadsFollowOpaqueOnesAndVersionsGrow) {
   Put(1, 1, 1, "glass");
   Put(5, 5, 5, "stone");

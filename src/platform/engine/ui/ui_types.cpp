@@ -40,7 +40,8 @@ void RegisterUiTypes() {
   r.Add<UiRoot>("UiRoot").Field("sortOrder", &UiRoot::sortOrder);
   r.Add<Button>("Button")
       .Field("interactable", &Button::interactable)
-      .Field("onClick", &Button::onClick);
+      .Field("onClick", &Button::onClick)
+      .Field("sound", &Button::sound);
 }
 
 }  // namespace engine
