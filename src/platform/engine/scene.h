@@ -34,7 +34,6 @@ class SceneLoad {
   bool loaded_ = false;
   bool released_ = false;
   bool done_ = false;
-  bool failed_ = false;
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "platform/services/network_simulator.h"
 
+#ifndef __EMSCRIPTEN__
 #include <pthread.h>
+#endif
 
 #include <cmath>
 #include <exception>
@@ -19,9 +21,23 @@ constexpr double kDueTolerance = 1e-6;
 
 // --- DeliveryThread ----------------------------------------------------------------------------
 
+#ifdef __EMSCRIPTEN__
+constexpr bool kOwnThread = false;
+#else
+constexpr bool kOwnThread = true;
+#endif
+
 DeliveryThread::DeliveryThread(std::string name) : name_(std::move(name)) {
+  if (!kOwnThread) {
+    id_ = std::this_thread::get_id();
+    return;
+  }
   thread_ = std::thread([this] { Run(); });
   id_ = thread_.get_id();
+}
+
+bool DeliveryThread::IsCurrent() const {
+  return kOwnThread ? std::this_thread::get_id() == id_ : delivering_;
 }
 
 DeliveryThread::~DeliveryThread() {
@@ -51,14 +67,36 @@ void DeliveryThread::RunAndWait(std::vector<std::function<void()>> batch) {
   }
   std::unique_lock lock(mutex_);
   if (stopping_) return;
+  if (!kOwnThread) {
+    lock.unlock();
+    delivering_ = true;
+    Deliver(batch);
+    delivering_ = false;
+    return;
+  }
   work_ = std::move(batch);
   const uint64_t ticket = ++posted_;
   wake_.notify_all();
   wake_.wait(lock, [&] { return done_ >= ticket || stopping_; });
 }
 
+void DeliveryThread::Deliver(std::vector<std::function<void()>>& work) {
+  for (auto& item : work) {
+    try {
+      item();
+    } catch (const std::exception& ex) {
+      engine::Log::Exception(ex);
+    } catch (...) {
+      engine::Log::Error(name_ + ": a notification threw a non-standard exception");
+    }
+  }
+  work.clear();  // destroy captured state on this thread, before reporting done
+}
+
 void DeliveryThread::Run() {
+#ifndef __EMSCRIPTEN__
   pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
+#endif
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [&] { return stopping_ || done_ != posted_; });
@@ -67,16 +105,7 @@ void DeliveryThread::Run() {
       work_.clear();
       const uint64_t ticket = posted_;
       lock.unlock();
-      for (auto& item : work) {
-        try {
-          item();
-        } catch (const std::exception& ex) {
-          engine::Log::Exception(ex);
-        } catch (...) {
-          engine::Log::Error(name_ + ": a notification threw a non-standard exception");
-        }
-      }
-      work.clear();  // destroy captured state on this thread, before reporting done
+      Deliver(work);
       lock.lock();
       done_ = ticket;
       wake_.notify_all();

@@ -25,7 +25,9 @@
 
 namespace services::detail {
 
-// A thread that runs batches of work handed to it and reports when a batch is done.
+// A thread that runs batches of work handed to it and reports when a batch is done. In the
+// browser build, which has no threads, a batch runs at once on the caller's thread instead:
+// the order of deliveries is the same, since the caller waits for each batch either way.
 class DeliveryThread {
  public:
   explicit DeliveryThread(std::string name);
@@ -38,10 +40,11 @@ class DeliveryThread {
   void RunAndWait(std::vector<std::function<void()>> batch);
   void Stop();
   std::thread::id Id() const { return id_; }
-  bool IsCurrent() const { return std::this_thread::get_id() == id_; }
+  bool IsCurrent() const;  // on the delivery thread (in the browser build: inside a batch)
 
  private:
   void Run();
+  void Deliver(std::vector<std::function<void()>>& work);  // runs and clears it
 
   std::string name_;
   std::mutex mutex_;
@@ -50,6 +53,7 @@ class DeliveryThread {
   uint64_t posted_ = 0;
   uint64_t done_ = 0;
   bool stopping_ = false;
+  bool delivering_ = false;  // the browser build: a batch is running
   std::thread::id id_;
   std::thread thread_;  // last: starts once the rest is built
 };

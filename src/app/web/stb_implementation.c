@@ -1,0 +1,10 @@
+/* The stb functions the front end calls, compiled from Debian's headers: the desktop links
+   Debian's libstb for them, which has no build for the browser. */
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_RECT_PACK_IMPLEMENTATION
+#define STB_TRUETYPE_IMPLEMENTATION
+#include "stb_image.h"
+#include "stb_image_write.h"
+#include "stb_rect_pack.h"
+#include "stb_truetype.h"
