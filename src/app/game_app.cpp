@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/app_platform.h"
 #include "app/content_location.h"
@@ -91,21 +92,72 @@ class AppPlatformScreen : public desktop::PlatformScreen {
 
 }  // namespace
 
-int RunGame(const CliOptions& options) {
-  ILog::IsDebug = options.debugLog;
-
+// Everything a run holds, in the order it is built (and torn down in reverse).
+struct GameSession::Parts {
+  CliOptions options;
   Profile profile;
+  std::unique_ptr<engine::PreferenceStore> prefs;
+  AppPlatform platform;
+  // Both outlive the runtime that plays through them.
+  std::unique_ptr<OpenAlSound> sound;
+  engine::RecordingSound silentSound;  // `dump sounds` reads what a silent run asked for
+  std::optional<engine::Runtime> rt;
+  // The services outlive every hook that runs while the runtime shuts down.
+  struct DetachAtEnd {
+    DetachAtEnd(AppPlatform& platform, engine::Runtime& runtime) : p(platform), rt(runtime) {}
+    DetachAtEnd(const DetachAtEnd&) = delete;
+    AppPlatform& p;
+    engine::Runtime& rt;
+    ~DetachAtEnd() {
+      rt.Shutdown();
+      p.Detach();
+    }
+  };
+  std::optional<DetachAtEnd> detachAtEnd;
+  std::optional<desktop::Display> display;
+  std::optional<AppPlatformScreen> platformScreen;
+  // The picture of each save; forgotten before the display goes, as the world scene's own
+  // save at the end of the run comes later.
+  struct ForgetPicture {
+    ~ForgetPicture() { voxel::WorldSettings::takePicture = nullptr; }
+  };
+  std::optional<ForgetPicture> forgetPicture;
+  ScriptRunner runner;
+  std::optional<FrameLoop> loop;
+};
+
+GameSession::GameSession() : parts_(std::make_unique<Parts>()) {}
+GameSession::~GameSession() = default;
+
+engine::Runtime& GameSession::Runtime() {
+  return *parts_->rt;
+}
+
+desktop::Display& GameSession::Display() {
+  return *parts_->display;
+}
+
+FrameLoop& GameSession::Loop() {
+  return *parts_->loop;
+}
+
+std::unique_ptr<GameSession> GameSession::Open(const CliOptions& options, int& exitCode) {
+  ILog::IsDebug = options.debugLog;
+  std::unique_ptr<GameSession> session(new GameSession());
+  Parts& g = *session->parts_;
+  g.options = options;
+  exitCode = 1;
+
   std::string error;
-  if (!PrepareProfile(options.dataDir, profile, error)) {
+  if (!PrepareProfile(options.dataDir, g.profile, error)) {
     std::cerr << "quarrimo: " << error << "\n";
-    return 1;
+    return nullptr;
   }
-  voxel::WorldSettings::savesFolder = profile.worldsDir;
-  std::unique_ptr<engine::PreferenceStore> prefs =
-      engine::PreferenceStore::Open(profile.prefsFile, &error);
-  if (!prefs) {
+  voxel::WorldSettings::savesFolder = g.profile.worldsDir;
+  g.prefs = engine::PreferenceStore::Open(g.profile.prefsFile, &error);
+  if (!g.prefs) {
     std::cerr << "quarrimo: " << error << "\n";
-    return 1;
+    return nullptr;
   }
 
   RegisterAllTypes();
@@ -113,99 +165,108 @@ int RunGame(const CliOptions& options) {
   runtimeOptions.contentRoot = FindContent(options.contentDir, error);
   if (runtimeOptions.contentRoot.empty()) {
     std::cerr << "quarrimo: " << error << "\n";
-    return 1;
+    return nullptr;
   }
-  AppPlatform platform;
-  if (!platform.Init(options.clock, runtimeOptions.contentRoot, error)) {
+  if (!g.platform.Init(options.clock, runtimeOptions.contentRoot, error)) {
     std::cerr << "quarrimo: " << error << "\n";
-    return 1;
+    return nullptr;
   }
-  platform.OpenNotifications(profile.dir + "/" + services::kNotificationFileName);
-  // Both outlive the runtime that plays through them.
-  std::unique_ptr<OpenAlSound> sound;
-  engine::RecordingSound silentSound;  // `dump sounds` reads what a silent run asked for
-  engine::Runtime rt(runtimeOptions);
-  rt.SetPrefs(prefs.get());
-  SettingsRecord::Load(*prefs);
-  platform.Attach(rt);
-  // The services outlive every hook that runs while the runtime shuts down.
-  struct DetachAtEnd {
-    AppPlatform& p;
-    engine::Runtime& rt;
-    ~DetachAtEnd() {
-      rt.Shutdown();
-      p.Detach();
-    }
-  } detachAtEnd{platform, rt};
+  g.platform.OpenNotifications(g.profile.dir + "/" + services::kNotificationFileName);
+  engine::Runtime& rt = g.rt.emplace(runtimeOptions);
+  rt.SetPrefs(g.prefs.get());
+  SettingsRecord::Load(*g.prefs);
+  g.platform.Attach(rt);
+  g.detachAtEnd.emplace(g.platform, rt);
 
   std::vector<std::string> contentErrors = rt.GetContent().ValidateAll();
   if (!contentErrors.empty()) {
     for (const std::string& e : contentErrors)
       std::cerr << "quarrimo: " << e << "\n";
-    return 1;
+    return nullptr;
   }
 
   if (!rt.LoadScene(SceneName(SCENE::LOADING))) {
     std::cerr << "quarrimo: " << rt.LastSceneError() << "\n";
-    return 1;
+    return nullptr;
   }
 
   desktop::DisplayOptions displayOptions;
   displayOptions.headless = options.headless;
   desktop::ParseWindowSize(options.windowSize, displayOptions.width, displayOptions.height);
   displayOptions.contentRoot = rt.GetContent().Root();
-  displayOptions.screenshotsDir = profile.screenshotsDir;
-  desktop::Display display(displayOptions);
-  AppPlatformScreen platformScreen(platform);
-  display.SetPlatform(&platformScreen);
+  displayOptions.screenshotsDir = g.profile.screenshotsDir;
+  desktop::Display& display = g.display.emplace(displayOptions);
+  display.SetPlatform(&g.platformScreen.emplace(g.platform));
   if (std::string note; !display.OpenWindow(note) && !note.empty()) {
     std::cerr << "quarrimo: no window (" << note << "); running headless\n";
   }
   // Sound plays when a player plays in a window; scripted and headless runs, and machines
   // without an audio device, are silent.
-  rt.SetSound(&silentSound);
+  rt.SetSound(&g.silentSound);
   if (display.Windowed() && options.script.empty()) {
     std::string soundError;
-    sound = OpenAlSound::Open(rt.GetContent().Root() + "/sounds", soundError);
-    if (sound) rt.SetSound(sound.get());
+    g.sound = OpenAlSound::Open(rt.GetContent().Root() + "/sounds", soundError);
+    if (g.sound) rt.SetSound(g.sound.get());
     if (!soundError.empty()) {
-      engine::Log::Warning("sound: " + soundError + (sound ? "" : "; the game runs silent"));
+      engine::Log::Warning("sound: " + soundError + (g.sound ? "" : "; the game runs silent"));
     }
   }
 
-  // The picture of each save; forgotten before the display goes, as the world scene's own
-  // save at the end of the run comes later.
   voxel::WorldSettings::takePicture = [&display, &rt](const std::filesystem::path& path) {
     return display.WorldPicture(rt, path.string());
   };
-  struct ForgetPicture {
-    ~ForgetPicture() { voxel::WorldSettings::takePicture = nullptr; }
-  } forgetPicture;
+  g.forgetPicture.emplace();
 
-  ScriptRunner runner;
-  platform.AddCommands(runner);
-  AddWorldCommands(runner);
-  AddSettingsCommands(runner);
-  AddSampleCommands(runner);
-  AddDisplayCommands(runner, display, options.script.empty());
-  FrameLoop loop(rt, &display);
+  g.platform.AddCommands(g.runner);
+  AddWorldCommands(g.runner);
+  AddSettingsCommands(g.runner);
+  AddSampleCommands(g.runner);
+  AddDisplayCommands(g.runner, display, options.script.empty());
+  g.loop.emplace(rt, &display);
+  exitCode = 0;
+  return session;
+}
+
+int GameSession::Run() {
+  Parts& g = *parts_;
+  desktop::Display& display = *g.display;
+  FrameLoop& loop = *g.loop;
+  const CliOptions& options = g.options;
   if (!options.script.empty()) {
-    if (options.script == "-") return RunScript(runner, loop, display, std::cin, "<stdin>");
+    if (options.script == "-") return RunScript(g.runner, loop, display, std::cin, "<stdin>");
     std::ifstream file(options.script);
     if (!file) {
       std::cerr << "quarrimo: cannot read the script " << options.script << "\n";
       return 2;
     }
-    return RunScript(runner, loop, display, file, options.script);
+    return RunScript(g.runner, loop, display, file, options.script);
   }
   if (display.Windowed()) return RunToEnd(loop, &display);
   // No window and no script: the built-in demo plays headless and says what happens.
-  std::string demo = rt.GetContent().Root() + "/demo/demo.script";
+  std::string demo = g.rt->GetContent().Root() + "/demo/demo.script";
   std::ifstream file(demo);
   if (!file) {
     std::cerr << "quarrimo: cannot read the demo script " << demo << "\n";
     return 1;
   }
   if (!options.headless) std::cout << "No display: playing the demo headless.\n";
-  return RunScript(runner, loop, display, file, demo);
+  return RunScript(g.runner, loop, display, file, demo);
+}
+
+bool GameSession::RunCommands(std::istream& in, std::ostream& out) {
+  ScriptContext ctx(*parts_->rt, out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    if (std::string error = parts_->runner.RunLine(line, ctx); !error.empty()) {
+      std::cerr << "quarrimo: " << line << ": " << error << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+int RunGame(const CliOptions& options) {
+  int code = 0;
+  std::unique_ptr<GameSession> session = GameSession::Open(options, code);
+  return session ? session->Run() : code;
 }

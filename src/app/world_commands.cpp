@@ -156,6 +156,11 @@ ordered_json DumpWorld(VoxelWorld& w) {
     list.push_back({{"name", e.item ? e.item->name : ""}, {"quantity", e.quantity}});
   }
   j["items"] = std::move(list);
+  if (const std::optional<voxel::VoxelRayHit> aim = w.Aim()) {
+    j["aim"] = {aim->voxel.x, aim->voxel.y, aim->voxel.z};
+  } else {
+    j["aim"] = nullptr;
+  }
   j["lastBuild"] = voxel::BuildOutcomeName(w.LastBuild());
   if (const auto& c = w.LastBuildCell()) {
     j["lastBuildCell"] = {c->x, c->y, c->z};

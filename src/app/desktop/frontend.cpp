@@ -120,6 +120,29 @@ void Frontend::PointerEvent(engine::Runtime& runtime, const InputEvent& e) {
   }
 }
 
+void Frontend::TouchEvent(engine::Runtime& runtime, const InputEvent& e) {
+  using K = InputEvent::Kind;
+  // The ads and the UI take a touch as they take the left button.
+  InputEvent pointer = e;
+  pointer.kind = e.kind == K::TouchDown ? K::PointerDown
+                 : e.kind == K::TouchUp ? K::PointerUp
+                                        : K::PointerMove;
+  pointer.button = 1;
+  if (pointer.kind != K::PointerMove && AdPointer(pointer)) return;
+  engine::Vec2 p = view_.ToLayout(e.x, e.y);
+  engine::UiEvents& ui = runtime.Ui();
+  if (!world_) {
+    const PlayControls::Scene scene = ControlScene(runtime);
+    if (touch_.Handle(e, scene, controls_, controls_.Playing(scene), ui.PointerOverUi(p), view_))
+      return;
+  }
+  runtime.Input([&] {
+    if (pointer.kind == K::PointerMove) ui.PointerMove(p);
+    if (pointer.kind == K::PointerDown) ui.PointerDown(p);
+    if (pointer.kind == K::PointerUp) ui.PointerUp(p);
+  });
+}
+
 bool Frontend::HandleEvents(engine::Runtime& runtime, bool playerInput) {
   bool open = true;
   InputEvent e;
@@ -137,6 +160,7 @@ bool Frontend::HandleEvents(engine::Runtime& runtime, bool playerInput) {
       case K::FocusLost:
         if (e.kind == K::FocusLost) {
           controls_.Release();
+          touch_.Release();
           keysHeld_ = 0;
         }
         if (playerInput && windowFocus_ != (e.kind == K::FocusGained)) {
@@ -155,6 +179,11 @@ bool Frontend::HandleEvents(engine::Runtime& runtime, bool playerInput) {
       case K::PointerDown:
       case K::PointerUp:
         if (playerInput) PointerEvent(runtime, e);
+        break;
+      case K::TouchDown:
+      case K::TouchMove:
+      case K::TouchUp:
+        if (playerInput) TouchEvent(runtime, e);
         break;
       case K::Wheel:
       case K::Text:
@@ -245,6 +274,8 @@ void Frontend::PaintOverlays(engine::Runtime& runtime) {
   if (effects_->ToastShowing()) {
     overlays_->Toast(effects_->LastToast(), effects_->Now() - effects_->LastToast().born, view_);
   }
+  if (touch_.Shown() && !world_ && controls_.Playing(ControlScene(runtime)))
+    overlays_->Touch(touch_, view_);
   overlays_->Ads(ads_, view_);  // over everything, as the system draws them
 }
 
@@ -258,7 +289,7 @@ void Frontend::PaintDebug() {
   };
   const voxel::WorldView* w = worldView_.World();
   if (!w) {
-    add("no world");
+    add("%s", "no world");
   } else {
     add("chunks %zu loaded, %zu uploaded, %zu drawn\n  %zu waiting to upload, %zu to remesh\n",
         w->world().chunks().Size(), worldRenderer_.UploadedChunks(), worldRenderer_.DrawnChunks(),
@@ -317,7 +348,9 @@ void Frontend::UpdateControls(engine::Runtime& runtime, double seconds) {
   if (world_) {
     MoveCamera(seconds);
   } else {
-    controls_.Update(ControlScene(runtime), *window_);
+    const PlayControls::Scene scene = ControlScene(runtime);
+    controls_.Update(scene, *window_);
+    touch_.Update(scene, controls_.Playing(scene));
   }
 }
 

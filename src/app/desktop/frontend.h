@@ -15,6 +15,7 @@
 #include "app/desktop/screenshot.h"
 #include "app/desktop/shape_renderer.h"
 #include "app/desktop/sprite_atlas.h"
+#include "app/desktop/touch_controls.h"
 #include "app/desktop/ui_builder.h"
 #include "app/desktop/ui_drawer.h"
 #include "app/desktop/ui_mesh.h"
@@ -83,6 +84,7 @@ class Frontend final : public FrameVerbs {
   const UiView& View() const { return view_; }
   FrameStats& Stats() { return stats_; }
   const PlayControls& Controls() const { return controls_; }
+  const TouchControls& Touch() const { return touch_; }
   const WorldRenderer& GetWorldRenderer() const { return worldRenderer_; }
   const VoxelWorldView& WorldView() const { return worldView_; }
   const EffectTracker& Effects() const { return *effects_; }
@@ -93,6 +95,7 @@ class Frontend final : public FrameVerbs {
   void SyncView(engine::Runtime& runtime);
   PlayControls::Scene ControlScene(engine::Runtime& runtime);
   void PointerEvent(engine::Runtime& runtime, const InputEvent& e);
+  void TouchEvent(engine::Runtime& runtime, const InputEvent& e);
   bool AdPointer(const InputEvent& e);  // true when the ads took the event
   void MoveCamera(double seconds);
   void DrawRunningWorld(engine::Runtime& runtime, int width, int height);
@@ -123,6 +126,7 @@ class Frontend final : public FrameVerbs {
   services::AdScreenState ads_;  // as read for the last Render
   bool adPlaying_ = false;       // a video or interstitial was under way at the last Render
   PlayControls controls_;
+  TouchControls touch_;
   UiMesh mesh_;
   UiView view_;
   Pixels capture_;

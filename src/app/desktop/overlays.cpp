@@ -167,3 +167,25 @@ void OverlayPainter::Debug(std::string_view text, const UiView& view) {
 }
 
 }  // namespace desktop
+
+namespace desktop {
+
+void OverlayPainter::Touch(const TouchControls& touch, const UiView& view) {
+  const TouchControls::Layout l = TouchControls::LayoutFor(view);
+  auto disc = [&](engine::Vec2 c, float r, RGBA8 colour) {
+    painter_.Sprite(*circle_, c.x - r, c.y - r, c.x + r, c.y + r, colour);
+  };
+  const engine::Vec2 stick = touch.StickCentre(l), knob = stick + touch.KnobOffset();
+  disc(stick, l.stickRadius, {255, 255, 255, 48});
+  disc(knob, l.stickRadius * 0.45f, {255, 255, 255, 140});
+  const float text = l.buttonRadius * 0.5f;
+  auto button = [&](engine::Vec2 c, bool held, const char* label) {
+    disc(c, l.buttonRadius, held ? RGBA8{255, 255, 255, 170} : RGBA8{255, 255, 255, 90});
+    painter_.Text(label, {text, 1, false},
+                  {c.x - l.buttonRadius, c.y - text * 0.6f, 2 * l.buttonRadius, text * 1.2f}, kInk);
+  };
+  button(l.jump, touch.JumpHeld(), "Jump");
+  button(l.use, touch.UseHeld(), "Use");
+}
+
+}  // namespace desktop

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/desktop/effect_tracker.h"
+#include "app/desktop/touch_controls.h"
 #include "app/desktop/ui_painter.h"
 #include "app/desktop/ui_view.h"
 #include "platform/engine/ui/rect_layout.h"
@@ -30,6 +31,8 @@ class OverlayPainter {
   // The line being typed into the console, under the console's rect (pixels).
   void ConsoleLine(std::string_view line, const engine::ScreenRect& console, bool caret,
                    const UiView& view);
+  // The touch controls: the stick (its knob where the thumb is) and the use and jump buttons.
+  void Touch(const TouchControls& touch, const UiView& view);
   // Lines of debug text in a dark box at the top left, under the balances.
   void Debug(std::string_view text, const UiView& view);
 

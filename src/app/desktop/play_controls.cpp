@@ -193,14 +193,9 @@ bool PlayControls::Handle(const InputEvent& e, const Scene& scene, Window& windo
     case K::PointerMove:
       if (!playing || !window.MouseCaptured()) return false;
       {
-        voxel::Player& player = scene.world->player();
         const engine::PlayerSettings& settings = engine::PlayerSettings::Current();
-        const float turn = kDegreesPerPixel * settings.mouseSensitivity;
-        player.Look(player.yawDegrees - e.dx * turn,
-                    player.pitchDegrees - e.dy * turn * (settings.invertY ? -1.f : 1.f));
-        // The camera follows the player at the next step; aim from the new view at once.
-        scene.world->camera().yawDegrees = player.yawDegrees;
-        scene.world->camera().pitchDegrees = player.pitchDegrees;
+        Look(scene, e.dx, e.dy * (settings.invertY ? -1.f : 1.f),
+             kDegreesPerPixel * settings.mouseSensitivity);
       }
       return true;
     case K::PointerDown:
@@ -299,8 +294,17 @@ bool PlayControls::OnConsoleKey(const InputEvent& e, const Scene& scene, Window&
   }
 }
 
+void PlayControls::Look(const Scene& scene, float dx, float dy, float degreesPerPixel) {
+  voxel::Player& player = scene.world->player();
+  player.Look(player.yawDegrees - dx * degreesPerPixel, player.pitchDegrees - dy * degreesPerPixel);
+  // The camera follows the player at the next step; aim from the new view at once.
+  scene.world->camera().yawDegrees = player.yawDegrees;
+  scene.world->camera().pitchDegrees = player.pitchDegrees;
+}
+
 void PlayControls::Act(const Scene& scene, int button) {
   voxel::WorldControls& world = *scene.world;
+  ++acted_;
   if (button == 3) {
     scene.runtime.Input([&] { world.Build(); });
     return;

@@ -56,13 +56,19 @@ class PlayControls {
   // Playing: the mouse looks and the keys walk (no popup, ad, console or free cursor).
   bool Playing(const Scene& scene) const;
   bool ConsoleOpen() const;
+  // An action in the world: button 1 hits or breaks the aimed voxel, 3 uses the selected
+  // item (place, throw, build). Needs scene.world.
+  void Act(const Scene& scene, int button);
+  // Turns the player's view by a motion of `dx`, `dy` pixels. Needs scene.world.
+  void Look(const Scene& scene, float dx, float dy, float degreesPerPixel = kDegreesPerPixel);
   const std::string& Line() const { return line_; }  // being typed into the console
   bool DebugShown() const { return debug_; }
+  // How many actions the player took in the world so far (each Act), for saving after edits.
+  uint64_t Actions() const { return acted_; }
 
  private:
   bool OnKey(const InputEvent& e, const Scene& scene, Window& window);
   bool OnConsoleKey(const InputEvent& e, const Scene& scene, Window& window);
-  void Act(const Scene& scene, int button);  // a click in the world
   void SelectRelative(engine::Runtime& runtime, voxel::WorldControls& world, int step);
   // The controller in play: walking and looking are added to the keys' and the mouse's.
   void PadInPlay(const Scene& scene, const voxel::PadActions& pad);
@@ -76,6 +82,7 @@ class PlayControls {
   uint32_t actions_ = 0;  // bit per KeyAction whose bound key is held
   voxel::PadMapper pad_;
   engine::Ref<engine::Object> padFocus_;  // the popup button the d-pad reached
+  uint64_t acted_ = 0;     // Act calls
   std::string line_;
   bool debug_ = false;
   bool freeCursor_ = false;

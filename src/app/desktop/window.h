@@ -56,12 +56,16 @@ struct InputEvent {
     PointerUp,
     KeyDown,
     KeyUp,
-    Wheel,  // dy: notches, positive away from the user
-    Text,   // text: UTF-8 typed while text input is on
+    Wheel,      // dy: notches, positive away from the user
+    Text,       // text: UTF-8 typed while text input is on
+    TouchDown,  // finger: the touch's id while it lasts; x, y: drawable pixels
+    TouchMove,
+    TouchUp,  // also when the system cancels the touch
   };
   Kind kind = Kind::Quit;
   float x = 0, y = 0, dx = 0, dy = 0;
   int button = 0;
+  int finger = 0;
   Key key = Key::Other;
   bool repeat = false;  // a held key's automatic repeat
   // A key's name for the key bindings, by its place on a US layout: "A" to "Z", "Space",
@@ -76,7 +80,11 @@ struct WindowOptions {
   bool offscreen = false;          // render without a display
   bool vsync = true;
   bool resizable = true;
+#ifdef __EMSCRIPTEN__
+  bool openGlEs = true;  // the browser's WebGL 2 is OpenGL ES 3.0
+#else
   bool openGlEs = false;  // an OpenGL ES 3.0 context instead, as phones and browsers have
+#endif
 };
 
 class Window {

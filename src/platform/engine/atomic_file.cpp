@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/engine/durable_write.h"
+
 namespace engine {
 
 namespace {
@@ -60,6 +62,7 @@ bool WriteFileAtomically(const std::filesystem::path& target, const void* data, 
   const int syncErr = ::fsync(dfd) != 0 ? errno : 0;
   ::close(dfd);
   if (syncErr) return Fail(error, "cannot sync " + folder.string(), syncErr);
+  NotifyDurableWrite();
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/engine/durable_write.h"
 #include "platform/engine/log.h"
 
 namespace engine {
@@ -468,7 +469,10 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
 
 bool PreferenceStore::Write(sqlite3_stmt* stmt, std::string_view what, std::string_view key) {
   int rc = sqlite3_step(stmt);
-  if (rc == SQLITE_DONE) return true;
+  if (rc == SQLITE_DONE) {
+    NotifyDurableWrite();
+    return true;
+  }
   LogError(what, key);
   // Autocommit statements roll themselves back on failure; make sure nothing is left open.
   if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -1,0 +1,30 @@
+# The browser front end: the desktop front end's renderer and controls with the page's canvas
+# as its window (src/app/web/window_web.cpp in place of the SDL one), the browser's entry
+# point, and the page around it. The site lands in build-web/site/, ready to serve.
+file(GLOB desktop_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/app/desktop/*.cpp")
+list(FILTER desktop_sources EXCLUDE REGEX "/window_sdl\\.cpp$")
+add_library(quarrimo_desktop STATIC ${desktop_sources} "${CMAKE_SOURCE_DIR}/src/app/web/window_web.cpp")
+target_include_directories(quarrimo_desktop PUBLIC "${CMAKE_SOURCE_DIR}/src")
+target_link_libraries(quarrimo_desktop PUBLIC qe_engine qe_voxel PkgConfig::STB)
+target_link_libraries(quarrimo_app PUBLIC quarrimo_desktop)
+
+set(site "${CMAKE_BINARY_DIR}/site")
+file(GLOB_RECURSE content_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")
+add_executable(quarrimo_web "${CMAKE_SOURCE_DIR}/src/app/web/web_main.cpp")
+target_link_libraries(quarrimo_web PRIVATE quarrimo_app)
+set_target_properties(quarrimo_web PROPERTIES OUTPUT_NAME quarrimo SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY "${site}" LINK_DEPENDS "${content_files}")
+target_link_options(quarrimo_web PRIVATE
+  -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  -sFORCE_FILESYSTEM=1 -lidbfs.js
+  -sEXPORTED_RUNTIME_METHODS=[addRunDependency,removeRunDependency,ccall]
+  -sEXPORTED_FUNCTIONS=[_main,_quarrimo_page_hidden,_quarrimo_command]
+  "--preload-file=${CMAKE_SOURCE_DIR}/content@/content")
+
+# The page, its loader, the web app manifest, the icon and the service worker.
+file(GLOB page_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/app/web/page/*")
+foreach(f IN LISTS page_files)
+  get_filename_component(name "${f}" NAME)
+  configure_file("${f}" "${site}/${name}" COPYONLY)
+endforeach()

@@ -1,0 +1,101 @@
+// The browser's entry point: the same game as the desktop's, its profile in the page's
+// persistent storage (mounted at /profile by the page before this runs), its content preloaded
+// at /content, and its frames driven by the browser's animation frames.
+#include <emscripten/emscripten.h>
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "app/cli_options.h"
+#include "app/desktop/display.h"
+#include "app/frame_loop.h"
+#include "app/game_app.h"
+#include "platform/engine/durable_write.h"
+#include "platform/voxel/voxel_world.h"
+
+namespace {
+
+// The running world is saved this long after the player's last action in it (a phone's browser
+// may drop a page in the background without a word), and when the page is hidden.
+constexpr double kSaveAfterMs = 3000;
+
+GameSession* session = nullptr;  // lives as long as the page
+bool profileWritten = false;
+uint64_t actionsSeen = 0;
+double saveDueMs = 0;  // 0: no save due
+
+// Shows a failure on the page (and in its console).
+void Report(const char* what) {
+  std::cerr << "quarrimo: " << what << "\n";
+  EM_ASM({ Module.quarrimoReport(UTF8ToString($0)); }, what);
+}
+
+void SaveRunningWorld() {
+  voxel::VoxelWorld* w = voxel::VoxelWorld::Current();
+  if (!w || !w->IsReady()) return;
+  if (voxel::SaveResult r = w->SaveWorld(w->worldName); !r)
+    Report(("the world could not be saved: " + r.error).c_str());
+}
+
+// One animation frame: one frame of the game's loop, then the saves it calls for.
+void Frame() {
+  const double now = emscripten_get_now();
+  session->Loop().Tick();
+  const desktop::Frontend& frontend = *session->Display().GetFrontend();
+  if (frontend.Controls().Actions() != actionsSeen) {
+    actionsSeen = frontend.Controls().Actions();
+    saveDueMs = now + kSaveAfterMs;
+  }
+  if (saveDueMs != 0 && now >= saveDueMs) {
+    saveDueMs = 0;
+    SaveRunningWorld();
+  }
+  // Whatever this frame committed goes to the persistent storage now, in one copy.
+  if (profileWritten) {
+    profileWritten = false;
+    EM_ASM(Module.quarrimoSaveProfile());
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+// The page is being hidden or closed: the running world is saved under its name (the one it
+// loads at its start), and the profile goes to the persistent storage.
+EMSCRIPTEN_KEEPALIVE void quarrimo_page_hidden() {
+  saveDueMs = 0;
+  SaveRunningWorld();
+  profileWritten = false;
+  EM_ASM(Module.quarrimoSaveProfile());
+}
+
+// Runs automation command lines (as a script has them) and prints what they print, for the
+// browser's console and the browser test.
+EMSCRIPTEN_KEEPALIVE int quarrimo_command(const char* lines) {
+  if (!session) return 0;
+  std::istringstream in(lines);
+  return session->RunCommands(in, std::cout) ? 1 : 0;
+}
+
+}  // extern "C"
+
+int main() {
+  engine::SetDurableWriteHook([] { profileWritten = true; });
+  CliOptions options;
+  options.dataDir = "/profile";
+  options.contentDir = "/content";
+  int code = 0;
+  session = GameSession::Open(options, code).release();
+  if (!session) {
+    Report("the game could not start (see the console)");
+    return code;
+  }
+  if (!session->Display().GetFrontend()) {
+    Report("this browser could not start WebGL 2");
+    return 1;
+  }
+  emscripten_set_main_loop(Frame, 0, false);
+  return 0;
+}
