@@ -1,0 +1,267 @@
+// End-to-end test of the browser build in headless Chromium, as a phone shows it: a phone's
+// viewport (390x844 at devicePixelRatio 2, touch) and the same phone turned (844x390). Each
+// runs on a fresh profile: loading, the start button, the daily reward popup and its close
+// (gold +100), a tap that breaks the aimed voxel, and a reload that keeps both; screenshots
+// are checked by their pixels. The game's state is read through its automation commands.
+// Usage: node browser_e2e.js SITE_DIR [--shots DIR]
+'use strict';
+
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const { serve } = require('../../tools/web/serve.js');
+const shots = require('./screen.js');
+
+const CHROMIUM = process.env.QUARRIMO_CHROMIUM || '/usr/bin/chromium';
+const VIEWPORTS = [
+  { name: 'portrait', width: 390, height: 844 },
+  { name: 'landscape', width: 844, height: 390 },
+];
+
+function sleep(ms) {
+  return new Promise(function (resolve) { setTimeout(resolve, ms); });
+}
+
+// Runs automation command lines in the page; returns the lines they printed.
+async function command(page, lines) {
+  return page.evaluate(function (lines) {
+    const out = [], log = console.log;
+    console.log = function (t) { out.push(String(t)); };
+    let ok = 0;
+    try { ok = Module.ccall('quarrimo_command', 'number', ['string'], [lines]); }
+    finally { console.log = log; }
+    if (!ok) throw new Error('the commands failed: ' + lines);
+    return out;
+  }, lines);
+}
+
+async function json(page, line) {
+  const out = await command(page, line);
+  return JSON.parse(out[out.length - 1]);
+}
+
+async function waitFor(what, seconds, check) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const got = await check();
+    if (got) return got;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    await sleep(250);
+  }
+}
+
+async function gameReady(page) {
+  await waitFor('the game to start', 60, function () {
+    return page.evaluate(function () { return !!(window.Module && Module.calledRun); });
+  });
+}
+
+async function tap(page, at) {
+  await page.touchscreen.tap(at.x, at.y);
+}
+
+async function screen(page, dir, name) {
+  const png = await page.screenshot({ type: 'png' });
+  if (dir) fs.writeFileSync(path.join(dir, name + '.png'), png);
+  return shots.decode(png);
+}
+
+// Colours the game draws, as the screenshots show them.
+const near = (r0, g0, b0, d) => (r, g, b) =>
+  Math.abs(r - r0) <= d && Math.abs(g - g0) <= d && Math.abs(b - b0) <= d;
+const START_GREEN = near(87, 174, 104, 18);
+const CLOSE_ORANGE = near(231, 111, 81, 14);
+const AD_BADGE = near(243, 210, 94, 4);
+const GEM = near(108, 199, 247, 12);
+const PAUSE_BUTTON = near(116, 132, 160, 8);
+
+function overlaps(a, b) {
+  return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+// The screen as the player sees it in the world: the world drawn, the HUD there (the balances
+// at the top left, the buttons at the right), and the banner at the top clear of them.
+function checkWorldScreen(img, where) {
+  const w = img.width, h = img.height;
+  const middle = { x: Math.round(w * 0.3), y: Math.round(h * 0.35), w: Math.round(w * 0.4), h: Math.round(h * 0.15) };
+  assert.ok(shots.colours(img, middle) >= 6, where + ': the world is drawn in the middle of the screen');
+  const badge = shots.find(img, AD_BADGE, { x: 0, y: 0, w, h: Math.round(h * 0.2) });
+  assert.ok(badge.count > 200, where + ': the banner shows at the top');
+  // The banner is centred, its badge at its left end.
+  const m = (badge.box.y1 - badge.box.y0) / 2;
+  const banner = { x0: badge.box.x0 - m, x1: w - badge.box.x0 + m, y0: 0, y1: badge.box.y1 + m };
+  const gem = shots.find(img, GEM, { x: 0, y: 0, w: Math.round(w * 0.4), h: Math.round(h * 0.25) });
+  assert.ok(gem.count > 30, where + ': the balances show at the top left');
+  const pause = shots.find(img, PAUSE_BUTTON, { x: Math.round(w * 0.8), y: 0, w: Math.round(w * 0.2), h: Math.round(h * 0.25) });
+  assert.ok(pause.count > 200, where + ': the HUD buttons show at the right');
+  assert.ok(!overlaps(banner, gem.box) && !overlaps(banner, pause.box),
+            where + ': the banner leaves the HUD uncovered');
+}
+
+async function readUi(page, text) {
+  try {
+    return (await command(page, 'say ' + text))[0];
+  } catch (e) {
+    return null;
+  }
+}
+
+async function world(page) {
+  try {
+    return await json(page, 'dump world');
+  } catch (e) {
+    return null;  // no world running yet
+  }
+}
+
+async function storageSettled(page, savesBefore) {
+  return waitFor('the profile to reach the storage', 30, function () {
+    return page.evaluate(function (before) {
+      const s = Module.quarrimoStorage;
+      return s.saves > before && !s.saving ? s.saves : 0;
+    }, savesBefore);
+  });
+}
+
+async function storage(page) {
+  return page.evaluate(function () { return Object.assign({}, Module.quarrimoStorage); });
+}
+
+async function openPage(context, url, vp) {
+  const page = await context.newPage();
+  await page.emulate({
+    viewport: { width: vp.width, height: vp.height, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+    userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36',
+  });
+  page.on('pageerror', function (e) { page.errors.push(e.message); });
+  page.errors = [];
+  await page.goto(url);
+  await gameReady(page);
+  return page;
+}
+
+// The player's first visit: start, the daily reward, a broken voxel. Returns what the second
+// visit must find again.
+async function firstVisit(page, vp, dir) {
+  const where = vp.name;
+  await waitFor('the start button', 40, async function () {
+    return (await readUi(page, '{visible:BtnStart}')) === 'shown';
+  });
+  let img = await screen(page, dir, where + '-1-start');
+  const start = shots.find(img, START_GREEN, { x: 0, y: Math.round(img.height / 2), w: img.width, h: Math.round(img.height / 2) }, 2);
+  assert.ok(start.count > 2000, where + ': the start button is drawn');
+  await tap(page, start.centre);
+
+  await waitFor('the world', 60, async function () {
+    const w = await world(page);
+    return w && w.ready;
+  });
+  await waitFor('the daily reward popup', 30, async function () {
+    return (await readUi(page, '{visible:DailyRewardPopup/BtnClose}')) === 'shown';
+  });
+  await sleep(1500);  // the popup's opening animation
+  img = await screen(page, dir, where + '-2-daily');
+  const close = shots.find(img, CLOSE_ORANGE, { x: 0, y: Math.round(img.height * 0.1), w: img.width, h: Math.round(img.height * 0.8) }, 2);
+  assert.ok(close.count > 150, where + ': the daily reward popup shows its close button');
+  const before = await json(page, 'dump prefs');
+  assert.equal(before.gold, undefined, where + ': nothing earned before the daily reward');
+  let saves = (await storage(page)).saves;
+  await tap(page, close.centre);
+  await waitFor('the daily reward to be paid', 20, async function () {
+    return (await json(page, 'dump prefs')).gold === 100;
+  });
+  saves = await storageSettled(page, saves);
+  await waitFor('the popup to close', 20, async function () {
+    return (await readUi(page, '{visible:DailyRewardPopup}')) !== 'shown';
+  });
+  await sleep(1000);
+  img = await screen(page, dir, where + '-3-world');
+  checkWorldScreen(img, where);
+
+  // A drag on the world looks down at the ground in front...
+  const look = { x: vp.width * 0.62, y: vp.height * 0.25 };
+  const pitch = (await world(page)).player.pitch;
+  await page.touchscreen.touchStart(look.x, look.y);
+  for (let i = 1; i <= 6; ++i) await page.touchscreen.touchMove(look.x, look.y + i * 12);
+  await page.touchscreen.touchEnd();
+  await sleep(300);
+  const after = await world(page);
+  assert.ok(after.player.pitch < pitch - 10, where + ': a drag down looks down');
+  // ...and a tap there, away from the controls and the UI, breaks the voxel in the aim.
+  const aimed = after.aim;
+  assert.ok(aimed, where + ': the player aims at a voxel');
+  await tap(page, { x: vp.width * 0.62, y: vp.height * 0.22 });
+  await waitFor('the aimed voxel to break', 10, async function () {
+    const v = await json(page, 'dump voxel ' + aimed.join(' '));
+    return v.hasContent === false ? v : null;
+  });
+  // The world is saved a moment after the player's last action, and copied to the storage.
+  await sleep(3500);
+  await storageSettled(page, saves);
+  return { aimed };
+}
+
+async function secondVisit(page, vp, dir, kept) {
+  const where = vp.name + ' after a reload';
+  assert.equal((await json(page, 'dump prefs')).gold, 100, where + ': the gold is kept');
+  await waitFor('the start button', 40, async function () {
+    return (await readUi(page, '{visible:BtnStart}')) === 'shown';
+  });
+  const img = await screen(page, dir, vp.name + '-4-reloaded');
+  const start = shots.find(img, START_GREEN, { x: 0, y: Math.round(img.height / 2), w: img.width, h: Math.round(img.height / 2) }, 2);
+  await tap(page, start.centre);
+  await waitFor('the world', 60, async function () {
+    const w = await world(page);
+    return w && w.ready;
+  });
+  const v = await json(page, 'dump voxel ' + kept.aimed.join(' '));
+  assert.ok(v.hasContent === false,
+            where + ': the broken voxel stays broken: ' + JSON.stringify(v));
+}
+
+async function main() {
+  const args = process.argv.slice(2);
+  const site = args[0];
+  const dir = args.indexOf('--shots') >= 0 ? args[args.indexOf('--shots') + 1] : null;
+  if (!site) throw new Error('usage: node browser_e2e.js SITE_DIR [--shots DIR]');
+  if (dir) fs.mkdirSync(dir, { recursive: true });
+  const server = await new Promise(function (resolve) {
+    serve(site, '127.0.0.1', 0, function (s, url) { s.url = url; resolve(s); });
+  });
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM, headless: 'new', protocolTimeout: 120000,
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader'],
+  });
+  let passed = 0, failed = 0;
+  try {
+    for (const vp of VIEWPORTS) {
+      const context = await browser.createBrowserContext();  // a fresh profile
+      try {
+        let page = await openPage(context, server.url, vp);
+        const kept = await firstVisit(page, vp, dir);
+        await page.reload();
+        await gameReady(page);
+        await secondVisit(page, vp, dir, kept);
+        assert.deepEqual(page.errors, [], vp.name + ': the page raised no errors');
+        console.log('ok ' + vp.name + ' ' + vp.width + 'x' + vp.height);
+        ++passed;
+      } catch (e) {
+        console.log('FAILED ' + vp.name + ': ' + (e.stack || e));
+        ++failed;
+      } finally {
+        await context.close();
+      }
+    }
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  console.log('browser: ' + passed + ' passed, ' + failed + ' failed');
+  process.exitCode = failed ? 1 : 0;
+}
+
+module.exports = { command, json, waitFor, gameReady, openPage, readUi, world, screen, tap, sleep,
+                   START_GREEN, CHROMIUM };
+
+if (require.main === module) main();
