@@ -361,9 +361,11 @@ std::vector<SaveInfo> WorldSaves::List() const {
     info.bytes = entry.file_size(e);
     const auto written = entry.last_write_time(e);
     if (!e) {
-      info.savedAt = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::file_clock::to_sys(written).time_since_epoch())
-                         .count();
+      // Through the two clocks' present moments: the web toolchain's file clock has no to_sys.
+      const auto sys =
+          std::chrono::system_clock::now() + (written - decltype(written)::clock::now());
+      info.savedAt =
+          std::chrono::duration_cast<std::chrono::seconds>(sys.time_since_epoch()).count();
     }
     if (std::filesystem::is_regular_file(PictureOf(name), e)) info.picture = PictureOf(name);
     out.push_back(std::move(info));

@@ -20,7 +20,7 @@
 namespace engine {
 class Object;
 }
-struct ItemDefinition;
+class ItemDefinition;
 
 namespace voxel {
 
