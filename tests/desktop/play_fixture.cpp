@@ -144,6 +144,15 @@ void PlayFixture::Wheel(int dy) {
   Push(e);
 }
 
+void PlayFixture::Finger(Uint32 type, int id, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x / kWidth;
+  e.tfinger.y = y / kHeight;
+  Push(e);
+}
+
 void PlayFixture::Type(const char* text) {
   SDL_Event e{};
   e.type = SDL_TEXTINPUT;

@@ -51,6 +51,8 @@ class PlayFixture : public voxel::test::WorldFixture {
     Button(button, false, x, y);
   }
   static void Wheel(int dy);
+  // A touch event of finger `id` at (x, y) in window pixels: SDL_FINGERDOWN, MOTION or UP.
+  static void Finger(Uint32 type, int id, float x, float y);
   static void Type(const char* text);
 
   RecordingHud& Hud() { return *hud_; }

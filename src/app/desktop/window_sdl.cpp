@@ -218,6 +218,7 @@ bool Window::PollEvent(InputEvent& out) {
         if (WindowEventKind(e.window.event, out.kind)) return true;
         continue;
       case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) continue;  // a touch: it comes as one below
         out.kind = InputEvent::Kind::PointerMove;
         out.x = static_cast<float>(e.motion.x);
         out.y = static_cast<float>(e.motion.y);
@@ -228,12 +229,23 @@ bool Window::PollEvent(InputEvent& out) {
         return true;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID) continue;
         out.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::PointerDown
                                                  : InputEvent::Kind::PointerUp;
         out.x = static_cast<float>(e.button.x);
         out.y = static_cast<float>(e.button.y);
         out.button = e.button.button;
         impl_->ToPixels(out.x, out.y);
+        return true;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP:
+        out.kind = e.type == SDL_FINGERDOWN     ? InputEvent::Kind::TouchDown
+                   : e.type == SDL_FINGERMOTION ? InputEvent::Kind::TouchMove
+                                                : InputEvent::Kind::TouchUp;
+        out.finger = static_cast<int>(e.tfinger.fingerId);
+        out.x = e.tfinger.x * static_cast<float>(DrawableWidth());  // SDL's are 0..1
+        out.y = e.tfinger.y * static_cast<float>(DrawableHeight());
         return true;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
