@@ -61,6 +61,18 @@ async function tap(page, at) {
   await page.touchscreen.tap(at.x, at.y);
 }
 
+// A tap whose two events reach the page in one go. The DevTools tap waits for a frame after each
+// event, and on a loaded machine that stretches it past a tap's time; this one is as quick as
+// a finger's.
+async function quickTap(page, at) {
+  await page.evaluate(function (x, y) {
+    const canvas = document.getElementById('canvas');
+    const touch = new Touch({ identifier: 77, target: canvas, clientX: x, clientY: y, pageX: x, pageY: y });
+    canvas.dispatchEvent(new TouchEvent('touchstart', { touches: [touch], changedTouches: [touch], bubbles: true, cancelable: true }));
+    canvas.dispatchEvent(new TouchEvent('touchend', { touches: [], changedTouches: [touch], bubbles: true, cancelable: true }));
+  }, at.x, at.y);
+}
+
 async function screen(page, dir, name) {
   const png = await page.screenshot({ type: 'png' });
   if (dir) fs.writeFileSync(path.join(dir, name + '.png'), png);
@@ -191,7 +203,7 @@ async function firstVisit(page, vp, dir) {
   // ...and a tap there, away from the controls and the UI, breaks the voxel in the aim.
   const aimed = after.aim;
   assert.ok(aimed, where + ': the player aims at a voxel');
-  await tap(page, { x: vp.width * 0.62, y: vp.height * 0.22 });
+  await quickTap(page, { x: vp.width * 0.62, y: vp.height * 0.22 });
   await waitFor('the aimed voxel to break', 10, async function () {
     const v = await json(page, 'dump voxel ' + aimed.join(' '));
     return v.hasContent === false ? v : null;

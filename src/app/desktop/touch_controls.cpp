@@ -10,9 +10,11 @@ namespace {
 
 using K = InputEvent::Kind;
 
-// A touch that moved less than this (layout units) and was let go sooner is a tap.
+// A touch that moved less than this (layout units) and was let go sooner is a tap; so is one
+// let go within two frames of landing, however long those took (a slow device or browser).
 constexpr float kTapTravel = 14;
-constexpr auto kTapTime = std::chrono::milliseconds(350);
+constexpr double kTapSeconds = 0.35;
+constexpr uint64_t kTapFrames = 2;
 // A drag looks by this many degrees per layout unit, whatever the screen's density.
 constexpr float kLookDegreesPerUnit = 0.3f;
 
@@ -90,7 +92,7 @@ bool TouchControls::Handle(const InputEvent& e, const PlayControls::Scene& scene
     if (!f) return true;  // more fingers than anyone has
     const Layout layout = LayoutFor(view);
     stickRadius_ = layout.stickRadius;
-    *f = {e.finger, Role::Ui, at, at, 0, std::chrono::steady_clock::now()};
+    *f = {e.finger, Role::Ui, at, at, 0, e.seconds, frames_};
     if (!playing || overUi) return false;
     if (Distance(at, layout.jump) <= layout.buttonRadius) {
       f->role = Role::Jump;
@@ -118,13 +120,14 @@ bool TouchControls::Handle(const InputEvent& e, const PlayControls::Scene& scene
     play.Look(scene, moved.x, moved.y, kLookDegreesPerUnit / view.scale);
   }
   if (role == Role::Look && e.kind == K::TouchUp && f->travel < kTapTravel * view.scale &&
-      std::chrono::steady_clock::now() - f->down < kTapTime) {
+      (e.seconds - f->down < kTapSeconds || frames_ - f->downFrame <= kTapFrames)) {
     play.Act(scene, 1);
   }
   return true;
 }
 
 void TouchControls::Update(const PlayControls::Scene& scene, bool playing) {
+  ++frames_;
   if (!scene.world || !playing || !used_) return;
   voxel::Player& player = scene.world->player();
   const engine::Vec2 knob = KnobOffset();

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 
 #include "app/desktop/play_controls.h"
@@ -52,13 +51,15 @@ class TouchControls {
     Role role = Role::None;
     engine::Vec2 start, at;
     float travel = 0;  // pixels moved in all
-    std::chrono::steady_clock::time_point down;
+    double down = 0;   // the event's seconds
+    uint64_t downFrame = 0;
   };
   Finger* Find(int id);
   bool Held(Role role) const;
 
   std::array<Finger, 10> fingers_{};
   float stickRadius_ = 1;
+  uint64_t frames_ = 0;  // Update calls
   bool used_ = false;
 };
 

@@ -66,6 +66,7 @@ struct InputEvent {
   float x = 0, y = 0, dx = 0, dy = 0;
   int button = 0;
   int finger = 0;
+  double seconds = 0;  // touches: when it happened, on a clock of the backend's own
   Key key = Key::Other;
   bool repeat = false;  // a held key's automatic repeat
   // A key's name for the key bindings, by its place on a US layout: "A" to "Z", "Space",

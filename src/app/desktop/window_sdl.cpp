@@ -244,6 +244,7 @@ bool Window::PollEvent(InputEvent& out) {
                    : e.type == SDL_FINGERMOTION ? InputEvent::Kind::TouchMove
                                                 : InputEvent::Kind::TouchUp;
         out.finger = static_cast<int>(e.tfinger.fingerId);
+        out.seconds = e.tfinger.timestamp / 1000.0;
         out.x = e.tfinger.x * static_cast<float>(DrawableWidth());  // SDL's are 0..1
         out.y = e.tfinger.y * static_cast<float>(DrawableHeight());
         return true;

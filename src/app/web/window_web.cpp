@@ -138,6 +138,7 @@ EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void* data) {
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* data) {
   auto& impl = *static_cast<WebWindow*>(data);
   const float r = static_cast<float>(impl.ratio);
+  const double now = emscripten_get_now() / 1000;  // as it happens, not when a frame reads it
   for (int i = 0; i < e->numTouches; ++i) {
     const EmscriptenTouchPoint& t = e->touches[i];
     if (!t.isChanged) continue;
@@ -146,6 +147,7 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* data) {
                : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? InputEvent::Kind::TouchMove
                                                     : InputEvent::Kind::TouchUp;
     out.finger = static_cast<int>(t.identifier);
+    out.seconds = now;
     out.x = static_cast<float>(t.targetX) * r;
     out.y = static_cast<float>(t.targetY) * r;
     impl.Push(out);
