@@ -82,7 +82,7 @@ class PlayControls {
   uint32_t actions_ = 0;  // bit per KeyAction whose bound key is held
   voxel::PadMapper pad_;
   engine::Ref<engine::Object> padFocus_;  // the popup button the d-pad reached
-  uint64_t acted_ = 0;     // Act calls
+  uint64_t acted_ = 0;                    // Act calls
   std::string line_;
   bool debug_ = false;
   bool freeCursor_ = false;

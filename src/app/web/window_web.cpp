@@ -294,6 +294,12 @@ void Window::SetTextInput(bool on) {
   impl_->textInput = on;
 }
 
+bool Window::ReadPad(voxel::PadState& out) const {
+  // The browser build reads no game controller yet: touch, mouse and keys only.
+  out = {};
+  return false;
+}
+
 std::string Window::Describe() const {
   auto str = [](gl::Enum name) {
     const uint8_t* s = gl::GetString(name);
