@@ -5,13 +5,16 @@ file(GLOB desktop_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/app/desktop
 list(FILTER desktop_sources EXCLUDE REGEX "/window_sdl\\.cpp$")
 add_library(quarrimo_desktop STATIC ${desktop_sources} "${CMAKE_SOURCE_DIR}/src/app/web/window_web.cpp")
 target_include_directories(quarrimo_desktop PUBLIC "${CMAKE_SOURCE_DIR}/src")
-target_link_libraries(quarrimo_desktop PUBLIC qe_engine qe_voxel PkgConfig::STB)
-target_link_libraries(quarrimo_app PUBLIC quarrimo_desktop)
+target_link_libraries(quarrimo_desktop PUBLIC qe_engine qe_voxel qe_services PkgConfig::STB)
+# The program: the run with its display.
+add_library(quarrimo_program STATIC "${CMAKE_SOURCE_DIR}/src/app/game_app.cpp"
+            "${CMAKE_SOURCE_DIR}/src/app/cli_options.cpp")
+target_link_libraries(quarrimo_program PUBLIC quarrimo_app quarrimo_desktop)
 
 set(site "${CMAKE_BINARY_DIR}/site")
 file(GLOB_RECURSE content_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")
 add_executable(quarrimo_web "${CMAKE_SOURCE_DIR}/src/app/web/web_main.cpp")
-target_link_libraries(quarrimo_web PRIVATE quarrimo_app)
+target_link_libraries(quarrimo_web PRIVATE quarrimo_program)
 set_target_properties(quarrimo_web PROPERTIES OUTPUT_NAME quarrimo SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${site}" LINK_DEPENDS "${content_files}")
 target_link_options(quarrimo_web PRIVATE
