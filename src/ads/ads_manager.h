@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,14 @@ class AdsManager : public engine::Component {
   std::string appKey;      // the second network's application key (a build setting)
 
   // All calls below are for the main thread.
-  void AddCoin(int amount);     // adds to the stored gold (clamped to 32 bits); sets the wallet
-  void AddGem(int amount);      // the same for gems
+  // Each balance change (clamped to 32 bits) is committed to the store before the wallet, and
+  // so every label, shows it. False when the store refused the write: nothing changed, and a
+  // notice says so on screen.
+  bool AddCoin(int amount);
+  bool AddGem(int amount);
+  bool AddBalances(int gold, int gems);  // both in one transaction (an exchange)
+  // Pays the day's gift and marks the day claimed in one transaction: all of it or none.
+  bool ClaimDay(int gold, int gems);
   void SetClaimDay();           // the gift cycle's current day is claimed (stored)
   void SetFreeSpin();           // uses up the free spin (stored)
   void CheckShowDailyReward();  // the daily check, 1 s of game time from now
@@ -114,7 +121,7 @@ class AdsManager : public engine::Component {
   engine::Routine DelayShowDailyReward();
   void OnRefreshFreeSpin();
   void RefreshDailyGift();
-  void AddBalance(const char* key, int amount, int& kept, bool gold);
+  bool CommitBalances(std::optional<int> goldDelta, std::optional<int> gemDelta, bool claimDay);
   engine::PreferenceStore& Store() const;      // asserts the store checked at creation
   const services::DeviceClock& Clock() const;  // the clock in use (a script may swap it)
   bool Attached() const { return prefs_ != nullptr; }

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <optional>
 
 #include "ads/ads_manager.h"
 #include "economy/money.h"
 #include "engagement/daily_reward_popup.h"
 #include "engagement/day_clock.h"
+#include "frame/notification_popup.h"
 #include "platform/engine/log.h"
 #include "platform/engine/preference_store.h"
 #include "platform/engine/runtime.h"
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr double kDailyCheckDelay = 1.0;
+constexpr const char* kNotSaved = "Could not save: your balance is unchanged";
 
 }  // namespace
 
@@ -102,25 +105,53 @@ void AdsManager::SetClaimDay() {
   day_clock::ClaimDay(dailyGift, Store());
 }
 
-void AdsManager::AddBalance(const char* key, int amount, int& kept, bool gold) {
+bool AdsManager::CommitBalances(std::optional<int> goldDelta, std::optional<int> gemDelta,
+                                bool claimDay) {
   engine::PreferenceStore& prefs = Store();
-  // The stored value, not the wallet, is the base of the sum.
-  // Summed wide and held to the 32-bit range, so a huge balance never wraps to a negative one.
-  int64_t sum = int64_t{prefs.GetInt(key, 0)} + amount;
-  kept = static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
-  if (gold) {
-    Money::SetGold(kept);
-  } else {
-    Money::SetGem(kept);
+  // The stored values, not the wallet, are the base of the sums; summed wide and held to the
+  // 32-bit range, so a huge balance never wraps to a negative one.
+  auto sum = [&](const char* key, int delta) {
+    return static_cast<int>(
+        std::clamp<int64_t>(int64_t{prefs.GetInt(key, 0)} + delta, INT32_MIN, INT32_MAX));
+  };
+  engine::PreferenceBatch batch;
+  const int newCoin = goldDelta ? sum("gold", *goldDelta) : coin;
+  const int newGem = gemDelta ? sum("gem", *gemDelta) : gem;
+  if (goldDelta) batch.SetInt("gold", newCoin);
+  if (gemDelta) batch.SetInt("gem", newGem);
+  const DailyGift gift = claimDay ? day_clock::ClaimDayInto(dailyGift, batch) : dailyGift;
+  // The labels change only once the store holds the new balances.
+  if (!prefs.Commit(batch)) {
+    NotificationPopup::Show(kNotSaved);
+    return false;
   }
-  prefs.SetInt(key, kept);
-  if (amount > 0) Rt().Sound().Play("reward");  // the jingle of being paid
+  dailyGift = gift;
+  // Gems first: an exchange spends them before it pays the gold.
+  if (gemDelta) {
+    gem = newGem;
+    Money::SetGem(gem);
+  }
+  if (goldDelta) {
+    coin = newCoin;
+    Money::SetGold(coin);
+  }
+  // The jingle of being paid (a day's claim included).
+  if ((goldDelta && *goldDelta > 0) || (gemDelta && *gemDelta > 0)) Rt().Sound().Play("reward");
+  return true;
 }
 
-void AdsManager::AddCoin(int amount) {
-  AddBalance("gold", amount, coin, true);
+bool AdsManager::AddCoin(int amount) {
+  return CommitBalances(amount, std::nullopt, false);
 }
 
-void AdsManager::AddGem(int amount) {
-  AddBalance("gem", amount, gem, false);
+bool AdsManager::AddGem(int amount) {
+  return CommitBalances(std::nullopt, amount, false);
+}
+
+bool AdsManager::AddBalances(int gold, int gems) {
+  return CommitBalances(gold, gems, false);
+}
+
+bool AdsManager::ClaimDay(int gold, int gems) {
+  return CommitBalances(gold, gems, true);
 }

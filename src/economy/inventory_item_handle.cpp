@@ -100,13 +100,13 @@ void InventoryItemHandle::OnBuy() {
       ShopPopup::Show();
       return;
     }
-    ads->AddGem(-price);
+    if (!ads->AddGem(-price)) return;  // not paid, not given
   } else {
     if (Money::gold() < price) {
       ShopPopup::Show();
       return;
     }
-    ads->AddCoin(-price);
+    if (!ads->AddCoin(-price)) return;
   }
   items->AddInventoryItem(itemDefinition, static_cast<float>(amount));
   if (DataManager::Instance()->AddStock(itemDefinition->GetTitleOrName(), amount)) {

@@ -26,6 +26,5 @@ void ItemShopGold::OnBuy() {
     ShopPopup::Show();
     return;
   }
-  ads->AddGem(-gem);
-  ads->AddCoin(gold);
+  ads->AddBalances(gold, -gem);
 }

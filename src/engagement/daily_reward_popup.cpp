@@ -45,11 +45,7 @@ void DailyRewardPopup::OnClose() {
   // Paid once: a second press during the scale-out finds nothing left to pay.
   if (isClaim) {
     isClaim = false;
-    if (AdsManager* ads = AdsManager::Instance.Get()) {
-      ads->AddCoin(gold);
-      ads->AddGem(gem);
-      ads->SetClaimDay();
-    }
+    if (AdsManager* ads = AdsManager::Instance.Get()) ads->ClaimDay(gold, gem);
   }
   Dissmiss();
 }
@@ -64,10 +60,6 @@ void DailyRewardPopup::OnX2Rewarded() {
   // A reward that arrives after the single reward was taken pays nothing more.
   if (!isClaim) return;
   isClaim = false;
-  if (AdsManager* ads = AdsManager::Instance.Get()) {
-    ads->AddCoin(2 * gold);
-    ads->AddGem(2 * gem);
-    ads->SetClaimDay();
-  }
+  if (AdsManager* ads = AdsManager::Instance.Get()) ads->ClaimDay(2 * gold, 2 * gem);
   Dissmiss();
 }

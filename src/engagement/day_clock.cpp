@@ -84,6 +84,13 @@ void ClaimDay(DailyGift& gift, engine::PreferenceStore& prefs) {
   stored::Save(prefs, kGiftDaily, ToJson(gift));
 }
 
+DailyGift ClaimDayInto(const DailyGift& gift, engine::PreferenceBatch& batch) {
+  DailyGift claimed = gift;
+  claimed.isReceived = true;
+  stored::Save(batch, kGiftDaily, ToJson(claimed));
+  return claimed;
+}
+
 void SetSpin(SpinData& spin, bool isFree, engine::PreferenceStore& prefs) {
   spin.isFree = isFree;
   stored::Save(prefs, kSpin, ToJson(spin));

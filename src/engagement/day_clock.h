@@ -6,6 +6,7 @@
 #include "engagement/daily_records.h"
 
 namespace engine {
+class PreferenceBatch;
 class PreferenceStore;
 }
 namespace services {
@@ -35,6 +36,9 @@ void RefreshDayWhenNextDay(DailyGift& gift, engine::PreferenceStore& prefs);
 void ResetDailyGiftWhenTickFullDay(DailyGift& gift, engine::PreferenceStore& prefs);
 // Marks the cycle's current day as claimed, and stores it.
 void ClaimDay(DailyGift& gift, engine::PreferenceStore& prefs);
+// The claimed record of the current day, its write gathered into `batch` (to commit together
+// with what the claim pays).
+DailyGift ClaimDayInto(const DailyGift& gift, engine::PreferenceBatch& batch);
 // Sets the spin's availability, and stores it.
 void SetSpin(SpinData& spin, bool isFree, engine::PreferenceStore& prefs);
 

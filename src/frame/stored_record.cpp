@@ -11,6 +11,10 @@ void Save(engine::PreferenceStore& prefs, std::string_view key, const nlohmann::
   prefs.SetString(key, j.dump());
 }
 
+void Save(engine::PreferenceBatch& batch, std::string_view key, const nlohmann::ordered_json& j) {
+  batch.SetString(key, j.dump());
+}
+
 void SetAside(engine::PreferenceStore& prefs, std::string_view key, const std::string& why) {
   std::string text = prefs.GetString(key, "");
   std::string aside = std::string(key) + ".corrupt";

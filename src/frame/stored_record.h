@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 namespace engine {
+class PreferenceBatch;
 class PreferenceStore;
 }
 
@@ -22,6 +23,8 @@ bool Load(engine::PreferenceStore& prefs, std::string_view key, Parse&& parse);
 
 // Writes the record's JSON compactly (no spaces, members in the order given).
 void Save(engine::PreferenceStore& prefs, std::string_view key, const nlohmann::ordered_json& j);
+// The same text, gathered into a batch that commits with other keys.
+void Save(engine::PreferenceBatch& batch, std::string_view key, const nlohmann::ordered_json& j);
 
 // Internals of Load, shared by every record type.
 bool ReadJson(engine::PreferenceStore& prefs, std::string_view key, nlohmann::json& out);

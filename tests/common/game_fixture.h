@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
 #include "ads/ads_manager.h"
@@ -182,6 +183,34 @@ class GameFixture : public RuntimeFixture {
     ASSERT_TRUE(prefs_);
     MakeNetworks();
     MakeRuntime();
+  }
+
+  // Moves the profile to a store on disk in the test's folder (empty), so that a test can reach
+  // it with a second connection; the runtime is told of the new store.
+  void StoreOnFile() {
+    prefs_.reset();
+    std::string error;
+    prefs_ = engine::PreferenceStore::Open(root_ + "/prefs.db", &error);
+    ASSERT_TRUE(prefs_) << error;
+    rt().SetPrefs(prefs_.get());
+  }
+
+  // From now on every write of `key` to the store on disk fails as a full disk would (a trigger
+  // put in by a second connection); RestoreWrites ends it.
+  void FailWritesOf(const std::string& key) {
+    std::string trigger = " ON preferences WHEN NEW.key = '" + key +
+                          "' BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;";
+    ExecOnStoreFile("CREATE TRIGGER fail_insert BEFORE INSERT" + trigger +
+                    "CREATE TRIGGER fail_update BEFORE UPDATE" + trigger);
+  }
+  void RestoreWrites() { ExecOnStoreFile("DROP TRIGGER fail_insert; DROP TRIGGER fail_update;"); }
+  void ExecOnStoreFile(const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((root_ + "/prefs.db").c_str(), &db), SQLITE_OK);
+    char* msg = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << msg;
+    sqlite3_free(msg);
+    sqlite3_close(db);
   }
 
   void SetClock(const std::string& text) { ASSERT_EQ(clock_.Apply(text), "") << text; }

@@ -111,6 +111,33 @@ TEST_F(DailyPopup, CloseControlAppearsTwoSecondsLaterAndClosingPaysTheDayOnce) {
   ExpectClaimed(6);
 }
 
+// A claim the store cannot finish (here its mark fails, as a kill or a full disk between writes
+// would leave it) pays nothing: the balances and the mark commit together. The next start offers
+// the same day and pays it once.
+TEST_F(DailyPopup, AClaimThatCannotBeStoredWhollyPaysNothingAndTheNextStartPaysOnce) {
+  UseRealTemplate("Popups/NotificationPopup");
+  StoreOnFile();
+  prefs_->SetInt("gold", 50);
+  prefs_->SetInt("gem", 1);
+  Open(5, false);
+  Seconds(2.1);
+  FailWritesOf("gift_daily");
+  ASSERT_TRUE(Click("Panel/BtnClose"));
+  ExpectPaid(0, 0);
+  EXPECT_EQ(prefs_->GetString("gift_daily"), ToJson(DailyGift(5, false, false)).dump());
+  Frames(1);
+  engine::Object* notice = Find("NotificationPopup");
+  ASSERT_TRUE(notice && notice->ActiveInHierarchy()) << "the player is told";
+
+  RestoreWrites();
+  MakeRuntime();
+  Open(5, false);
+  Seconds(2.1);
+  ASSERT_TRUE(Click("Panel/BtnClose"));
+  ExpectPaid(500, 0);
+  ExpectClaimed(5);
+}
+
 TEST_F(DailyPopup, OnAClaimedDayClosingPaysNothing) {
   Open(3, true);
   ASSERT_TRUE(Click("Panel/BtnClose"));

@@ -200,6 +200,24 @@ bool InspectPath(const std::string& path, OnDisk* kind, std::string* why) {
   return true;
 }
 
+// True when the file's one table is the preferences table as this build makes it: a text key
+// that is the primary key and a value, both NOT NULL. False with *why empty for another shape.
+bool HasOnlyOurTable(sqlite3* db, std::string* why) {
+  std::string shape;
+  if (!QueryText(db,
+                 "SELECT group_concat(name || ':' || type || ':' || \"notnull\" || ':' || pk, ',')"
+                 " FROM (SELECT * FROM pragma_table_info('preferences') ORDER BY cid)",
+                 &shape, why)) {
+    return false;
+  }
+  int64_t tables = 0;
+  if (!QueryInt(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'", &tables, why)) {
+    return false;
+  }
+  why->clear();
+  return tables == 1 && shape == "key:TEXT:1:1,value::1:0";
+}
+
 // Checks an existing database through a read-only connection that never checkpoints, so that a
 // refused file is not written to: application id (as SQLite sees it, WAL included), schema
 // version, and PRAGMA quick_check.
@@ -231,6 +249,10 @@ bool CheckExistingDatabase(const std::string& sqlitePath, std::string* why) {
     *why =
         "the database has tables but no Quarrimo application id, so it is not a preference "
         "store; it was left untouched";
+  } else if (appId != 0 && tables != 0 && !HasOnlyOurTable(db, &err)) {
+    *why = err.empty() ? "the database's preferences table is not the store's (other columns or "
+                         "other tables); it was left untouched"
+                       : "the database cannot be read: " + err + "; it was left untouched";
   } else if (version > PreferenceStore::kSchemaVersion) {
     *why = "the store was written by a newer version (schema " + std::to_string(version) +
            ", this build knows " + std::to_string(PreferenceStore::kSchemaVersion) +
@@ -467,43 +489,77 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
   return found == Lookup::Text ? value : std::string(defaultValue);
 }
 
-bool PreferenceStore::Write(sqlite3_stmt* stmt, std::string_view what, std::string_view key) {
-  int rc = sqlite3_step(stmt);
-  if (rc == SQLITE_DONE) {
+void PreferenceBatch::SetInt(std::string_view key, int64_t value) {
+  writes_.push_back({Kind::Integer, std::string(key), value, {}});
+}
+
+void PreferenceBatch::SetString(std::string_view key, std::string_view value) {
+  writes_.push_back({Kind::Text, std::string(key), 0, std::string(value)});
+}
+
+void PreferenceBatch::DeleteKey(std::string_view key) {
+  writes_.push_back({Kind::Delete, std::string(key), 0, {}});
+}
+
+bool PreferenceStore::Step(const PreferenceBatch::Write& write) {
+  const bool erase = write.kind == PreferenceBatch::Kind::Delete;
+  const char* what = erase ? "delete" : "write";
+  sqlite3_stmt* stmt = erase ? del_ : set_;
+  StatementUse use(stmt);
+  int rc = BindText(stmt, 1, write.key);
+  if (rc == SQLITE_OK && write.kind == PreferenceBatch::Kind::Integer) {
+    rc = sqlite3_bind_int64(stmt, 2, write.integer);
+  } else if (rc == SQLITE_OK && write.kind == PreferenceBatch::Kind::Text) {
+    rc = BindText(stmt, 2, write.text);
+  }
+  if (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_DONE) return true;
+  LogError(what, write.key);
+  return false;
+}
+
+bool PreferenceStore::WriteOne(const PreferenceBatch::Write& write) {
+  if (Step(write)) {
     NotifyDurableWrite();
     return true;
   }
-  LogError(what, key);
   // Autocommit statements roll themselves back on failure; make sure nothing is left open.
   if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   return false;
 }
 
 bool PreferenceStore::SetInt(std::string_view key, int64_t value) {
-  StatementUse use(set_);
-  if (BindText(set_, 1, key) != SQLITE_OK || sqlite3_bind_int64(set_, 2, value) != SQLITE_OK) {
-    LogError("write", key);
-    return false;
-  }
-  return Write(set_, "write", key);
+  return WriteOne({PreferenceBatch::Kind::Integer, std::string(key), value, {}});
 }
 
 bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
-  StatementUse use(set_);
-  if (BindText(set_, 1, key) != SQLITE_OK || BindText(set_, 2, value) != SQLITE_OK) {
-    LogError("write", key);
-    return false;
-  }
-  return Write(set_, "write", key);
+  return WriteOne({PreferenceBatch::Kind::Text, std::string(key), 0, std::string(value)});
 }
 
 bool PreferenceStore::DeleteKey(std::string_view key) {
-  StatementUse use(del_);
-  if (BindText(del_, 1, key) != SQLITE_OK) {
-    LogError("delete", key);
+  return WriteOne({PreferenceBatch::Kind::Delete, std::string(key), 0, {}});
+}
+
+bool PreferenceStore::Commit(const PreferenceBatch& batch) {
+  if (batch.writes_.empty()) return true;
+  std::string why;
+  if (!Exec(db_, "BEGIN IMMEDIATE", &why)) {
+    Log::Error("preference store " + Quoted(path_) + ": cannot start a transaction: " + why);
     return false;
   }
-  return Write(del_, "delete", key);
+  bool ok = true;
+  for (const PreferenceBatch::Write& write : batch.writes_) {
+    if (!(ok = Step(write))) break;
+  }
+  if (ok && !Exec(db_, "COMMIT", &why)) {
+    ok = false;
+    Log::Error("preference store " + Quoted(path_) + ": cannot commit " +
+               std::to_string(batch.writes_.size()) + " writes: " + why);
+  }
+  if (!ok && sqlite3_get_autocommit(db_) == 0) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  if (ok) NotifyDurableWrite();
+  return ok;
 }
 
 std::vector<PreferenceValue> PreferenceStore::All() const {

@@ -3,7 +3,8 @@
 //
 // Durability: every Set/Delete is its own committed transaction in WAL mode with synchronous
 // FULL, so a value whose setter returned true survives the process being killed and a power
-// failure, and the file stays consistent.
+// failure, and the file stays consistent. Keys that must change together (a balance and the
+// mark that it was paid) go in one PreferenceBatch, committed as one transaction.
 //
 // Opening never harms a file that is not ours: a file that is not an SQLite database, one that
 // carries another program's application id, one that has tables but no application id, one
@@ -37,6 +38,26 @@ struct PreferenceDurability {
   std::string journalMode;  // "wal" for a file; "memory" in memory
   int synchronous = -1;     // 0 OFF, 1 NORMAL, 2 FULL, 3 EXTRA; -1 when it cannot be read
   int busyTimeoutMs = -1;   // how long a write waits for another connection's lock
+};
+
+// Writes gathered to be committed together by PreferenceStore::Commit: all of them or none.
+class PreferenceBatch {
+ public:
+  void SetInt(std::string_view key, int64_t value);              // stores an integer at commit
+  void SetString(std::string_view key, std::string_view value);  // stores a text at commit
+  void DeleteKey(std::string_view key);                          // removes the key at commit
+  bool Empty() const { return writes_.empty(); }                 // nothing gathered yet
+
+ private:
+  friend class PreferenceStore;
+  enum class Kind { Integer, Text, Delete };
+  struct Write {
+    Kind kind;
+    std::string key;
+    int64_t integer = 0;
+    std::string text;
+  };
+  std::vector<Write> writes_;  // in the order given; a later write of a key wins
 };
 
 // How a store is opened.
@@ -76,6 +97,9 @@ class PreferenceStore {
   bool SetString(std::string_view key, std::string_view value);
   // Removes the key (true also when it was absent); committed before it returns; false on failure.
   bool DeleteKey(std::string_view key);
+  // Commits every write of the batch in one transaction, before it returns: true when all of
+  // them hold, false (logged, rolled back, the store unchanged) when any of them failed.
+  bool Commit(const PreferenceBatch& batch);
   // Every entry, ordered by key (bytewise); empty on a read error, which is logged.
   std::vector<PreferenceValue> All() const;
   // The path the store was opened with.
@@ -86,7 +110,10 @@ class PreferenceStore {
  private:
   PreferenceStore(std::string path, sqlite3* db);
   bool Prepare(std::string* why);
-  bool Write(sqlite3_stmt* stmt, std::string_view what, std::string_view key);
+  // Binds and runs one write without ending a failed transaction; false (logged) on failure.
+  bool Step(const PreferenceBatch::Write& write);
+  // One write as its own transaction.
+  bool WriteOne(const PreferenceBatch::Write& write);
   void LogError(std::string_view what, std::string_view key) const;
 
   std::string path_;

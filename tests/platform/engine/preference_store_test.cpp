@@ -709,5 +709,64 @@ TEST_F(PreferenceStoreTest, SigkillInTheMiddleOfAStreamOfWritesLosesNothingCommi
   EXPECT_EQ(raw.Text("PRAGMA integrity_check"), "ok");
 }
 
+// Keys committed together: all of them hold, or (when one write fails) none of them, and the
+// store is as it was; later writes of a key in a batch win.
+TEST_F(PreferenceStoreTest, ABatchCommitsAllOfItsWritesOrNone) {
+  const fs::path path = dir_ / "batch.db";
+  auto store = OpenOk(path.string());
+  ASSERT_TRUE(store->SetInt("gold", 100));
+  ASSERT_TRUE(store->SetString("mark", "open"));
+
+  PreferenceBatch batch;
+  batch.SetInt("gold", 300);
+  batch.SetInt("gem", 5);
+  batch.SetString("mark", "claimed");
+  {
+    RawDb raw(path);
+    raw.Exec(
+        "CREATE TRIGGER full BEFORE UPDATE ON preferences WHEN NEW.key = 'mark' "
+        "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+  }
+  EXPECT_FALSE(store->Commit(batch));
+  EXPECT_EQ(store->GetInt("gold"), 100);
+  EXPECT_FALSE(store->HasKey("gem"));
+  EXPECT_EQ(store->GetString("mark"), "open");
+  EXPECT_TRUE(Log::Contains("disk is full"));
+  {
+    RawDb raw(path);
+    raw.Exec("DROP TRIGGER full");
+  }
+  EXPECT_TRUE(store->SetInt("other", 1)) << "no transaction was left open";
+  batch.DeleteKey("gem");
+  EXPECT_TRUE(store->Commit(batch));
+  store.reset();
+  store = OpenOk(path.string());
+  EXPECT_EQ(store->GetInt("gold"), 300);
+  EXPECT_FALSE(store->HasKey("gem"));
+  EXPECT_EQ(store->GetString("mark"), "claimed");
+  EXPECT_TRUE(store->Commit(PreferenceBatch{}));
+}
+
+// A file with our application id whose preferences table is not the store's is refused before
+// anything is written to it: its journal mode is not switched either.
+TEST_F(PreferenceStoreTest, RefusesOurIdOverAForeignTableAndLeavesTheFileAlone) {
+  for (const char* table : {"CREATE TABLE preferences (a, b)",
+                            "CREATE TABLE preferences (key TEXT PRIMARY KEY, value); "
+                            "CREATE TABLE extra (x)"}) {
+    const fs::path path = dir_ / "ours.db";
+    fs::remove(path);
+    {
+      RawDb raw(path);
+      raw.Exec("PRAGMA application_id = " + std::to_string(PreferenceStore::kApplicationId));
+      raw.Exec(table);
+    }
+    const std::string before = ReadBytes(path);
+    std::string error = ExpectRefused(path);
+    EXPECT_NE(error.find("preferences table"), std::string::npos) << error;
+    EXPECT_EQ(ReadBytes(path), before) << table;
+    ExpectNoSideFiles(path);
+  }
+}
+
 }  // namespace
 }  // namespace engine
