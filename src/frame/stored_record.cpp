@@ -4,6 +4,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/preference_store.h"
+#include "platform/engine/set_aside.h"
 
 namespace stored {
 
@@ -17,11 +18,23 @@ void Save(engine::PreferenceBatch& batch, std::string_view key, const nlohmann::
 
 void SetAside(engine::PreferenceStore& prefs, std::string_view key, const std::string& why) {
   std::string text = prefs.GetString(key, "");
-  std::string aside = std::string(key) + ".corrupt";
+  // Dated, and a few kept: a second damage does not replace the copy of the first.
+  const std::string prefix = std::string(key) + ".corrupt-";
+  std::vector<std::string> copies;
+  for (const engine::PreferenceValue& v : prefs.All()) {
+    if (v.key.rfind(prefix, 0) == 0) copies.push_back(v.key);
+  }
+  const std::string aside =
+      engine::NextAsideName(std::string(key) + engine::AsideSuffix("corrupt"), copies);
   engine::Log::Warning("the stored \"" + std::string(key) + "\" cannot be read (" + why +
                        "); it is kept under \"" + aside + "\" and a fresh record starts");
-  prefs.SetString(aside, text);
-  prefs.DeleteKey(key);
+  engine::PreferenceBatch batch;
+  batch.SetString(aside, text);
+  batch.DeleteKey(key);
+  copies.push_back(aside);
+  for (const std::string& old : engine::AsideCopiesToDrop(std::move(copies)))
+    batch.DeleteKey(old);
+  prefs.Commit(batch);
 }
 
 bool ReadJson(engine::PreferenceStore& prefs, std::string_view key, nlohmann::json& out) {

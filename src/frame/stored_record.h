@@ -1,6 +1,7 @@
 // The one read/parse/write path for records kept in the preference store as JSON texts.
 // A stored text that is not valid JSON of the record's shape is logged, kept under the key
-// with ".corrupt" behind it, and reported as absent, so the caller starts a fresh record.
+// with ".corrupt-DATE" behind it (the newest few such copies kept), and reported as absent, so
+// the caller starts a fresh record.
 #pragma once
 
 #include <string>
@@ -11,12 +12,12 @@
 namespace engine {
 class PreferenceBatch;
 class PreferenceStore;
-}
+}  // namespace engine
 
 namespace stored {
 
 // Reads the text under `key`. Returns false when it is absent or empty; when it is present
-// but `parse` rejects it (or it is not JSON), moves it to "<key>.corrupt" and returns false.
+// but `parse` rejects it (or it is not JSON), moves it to "<key>.corrupt-DATE" and returns false.
 // `parse` fills the record from the parsed JSON and returns false when the shape is wrong.
 template <class Parse>
 bool Load(engine::PreferenceStore& prefs, std::string_view key, Parse&& parse);

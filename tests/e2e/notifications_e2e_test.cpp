@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -142,7 +143,14 @@ TEST(NotificationsEndToEnd, ADamagedFileIsRefusedByTheListingAndSetAsideByTheGam
   auto run = RunGame(profile.path, "frames 2\n", "--clock 2024-03-15T08:20:05+01:00");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.err.find("[error] notifications: refused " + file), std::string::npos) << run.err;
-  std::ifstream aside(file + ".damaged");
+  std::string asideName;
+  for (const auto& e : std::filesystem::directory_iterator(profile.path)) {
+    if (e.path().filename().string().rfind("notifications.json.damaged-", 0) == 0) {
+      asideName = e.path().string();
+    }
+  }
+  ASSERT_NE(asideName, "") << "the damaged file is kept under a dated name";
+  std::ifstream aside(asideName);
   std::string kept((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>());
   EXPECT_EQ(kept, "{\"format\": \"quarrimo-notifications\", \"version\": 1,");
   l = RunListing(profile.path);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/aside_copies.h"
 #include "economy/config.h"
 #include "economy/item_mission.h"
 #include "economy/mission_popup.h"
@@ -155,7 +156,7 @@ TEST_F(Missions, AStoredTextOfTheWrongShapeIsSetAsideForAFreshList) {
     engine::Log::Clear();
     Start();
     EXPECT_EQ(Stored(Config::KEY_MISSION), kFresh);
-    EXPECT_EQ(Stored("mission.corrupt"), text);
+    EXPECT_EQ(testing_support::AsideTexts(*prefs_, "mission").back(), text);  // the newest copy
     EXPECT_TRUE(engine::Log::Contains("\"mission\""));
     EXPECT_EQ(Stored(Config::KEY_ITEMS), R"({"Torch":3})");
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/aside_copies.h"
 #include "economy/config.h"
 #include "economy/item_catalogue.h"
 #include "economy_fixture.h"
@@ -197,7 +198,8 @@ TEST_F(Stock, AStoredTextOfTheWrongShapeIsSetAsideAndTheStockStartsAfresh) {
     EXPECT_EQ(items_.allItems[0].quantity, 50);  // the first-run quantities
     EXPECT_EQ(items_.allItems[1].quantity, 2);
     EXPECT_EQ(Stored(Config::KEY_ITEMS), R"({"Torch":50,"Hut":2})");
-    EXPECT_EQ(Stored("items_key_dict.corrupt"), text);
+    // The newest copy (a copy of each earlier case is kept too).
+    EXPECT_EQ(testing_support::AsideTexts(*prefs_, "items_key_dict").back(), text);
     EXPECT_TRUE(engine::Log::Contains("items_key_dict"));
     EXPECT_EQ(Stored("mission"), "[]");
     EXPECT_EQ(prefs_->GetInt("gold"), 12);

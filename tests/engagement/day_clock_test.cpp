@@ -3,12 +3,14 @@
 #include <climits>
 #include <string>
 
+#include "common/aside_copies.h"
 #include "common/game_fixture.h"
 #include "economy/money.h"
 #include "engagement/daily_records.h"
 #include "engagement/daily_reward_popup.h"
 #include "engagement/packed_date.h"
 #include "platform/engine/log.h"
+#include "platform/engine/ui/text_label.h"
 
 namespace {
 
@@ -276,6 +278,31 @@ TEST_F(DayClock, BalanceChangesAreSummedOnTheStoredValue) {
   Money::OnChangeGem.Clear();
 }
 
+// With the disk full the wallet, and so every label, keeps showing what the store holds, and
+// the player is told on screen that nothing was saved.
+TEST_F(DayClock, ABalanceWriteTheStoreRefusesChangesNoLabelAndShowsANotice) {
+  UseRealTemplate("Popups/NotificationPopup");
+  StoreOnFile();
+  prefs_->SetInt("gold", 100);
+  prefs_->SetInt("gem", 7);
+  LoadGame();
+  FailWritesOf("gold");
+  EXPECT_FALSE(Ads().AddCoin(200));
+  EXPECT_FALSE(Ads().AddBalances(200, -5)) << "an exchange is all or nothing";
+  EXPECT_EQ(prefs_->GetInt("gold", -1), 100);
+  EXPECT_EQ(prefs_->GetInt("gem", -1), 7);
+  EXPECT_EQ(Money::gold(), 100);
+  EXPECT_EQ(Money::gem(), 7);
+  Frames(1);
+  engine::Object* message = Find("NotificationPopup/Panel/Message");
+  ASSERT_TRUE(message && message->ActiveInHierarchy());
+  EXPECT_EQ(message->Get<engine::TextLabel>()->text, "Could not save: your balance is unchanged");
+  RestoreWrites();
+  EXPECT_TRUE(Ads().AddCoin(200));
+  EXPECT_EQ(prefs_->GetInt("gold", -1), 300);
+  EXPECT_EQ(Money::gold(), 300);
+}
+
 TEST_F(DayClock, ClaimAndSpinAreStoredAtOnce) {
   LoadGame();
   Ads().SetClaimDay();
@@ -314,7 +341,7 @@ TEST_F(DayClock, UnreadableStoredRecordsAreKeptAsideAndStartFresh) {
     LoadGame();
     Frames(1);
     EXPECT_TRUE(engine::Log::Contains(std::string("\"") + c.key + "\" cannot be read"));
-    EXPECT_EQ(Stored(std::string(c.key) + ".corrupt"), c.text);
+    EXPECT_EQ(testing_support::AsideTexts(*prefs_, c.key), std::vector<std::string>{c.text});
     EXPECT_EQ(Money::gold(), 40);
     EXPECT_EQ(Money::gem(), 2);
     EXPECT_EQ(prefs_->GetInt("gold", -1), 40);
@@ -332,8 +359,23 @@ TEST_F(DayClock, UnreadableStoredRecordsAreKeptAsideAndStartFresh) {
     Seconds(1.1);
     EXPECT_TRUE(PopupOpen());
     EXPECT_EQ(Stored("spin"), R"({"isFree":true})");
-    EXPECT_EQ(Stored(std::string(c.key) + ".corrupt"), c.text) << "the old text is kept";
+    EXPECT_EQ(testing_support::AsideTexts(*prefs_, c.key), std::vector<std::string>{c.text})
+        << "the old text is kept";
   }
+}
+
+// Each damage keeps its own copy: a second one does not replace the first.
+TEST_F(DayClock, ASecondDamageKeepsTheFirstCopyToo) {
+  prefs_->SetString("gift_daily", "{{first");
+  LoadGame();
+  Frames(1);
+  prefs_->SetString("gift_daily", "{{second");
+  MakeRuntime();
+  LoadGame();
+  Frames(1);
+  EXPECT_EQ(testing_support::AsideTexts(*prefs_, "gift_daily"),
+            (std::vector<std::string>{"{{first", "{{second"}));
+  EXPECT_EQ(Stored("gift_daily"), Gift(0, false));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/engine/log.h"
+#include "platform/engine/set_aside.h"
 #include "platform/services/notification_file.h"
 
 namespace services {
@@ -104,13 +105,13 @@ bool ProfileNotifications::Load() {
       state_ = std::move(read);
       break;
     case NotificationFileRead::Damaged: {
-      const std::string aside = file_ + ".damaged";
-      std::error_code ec;
-      std::filesystem::rename(file_, aside, ec);
-      engine::Log::Error(
-          "notifications: refused " + file_ + ": " + why +
-          (ec ? "; it stays where it is (" + ec.message() + ")" : "; it was moved to " + aside) +
-          "; starting with no notifications");
+      // Dated, so that a second damage does not replace the copy of the first.
+      std::string error;
+      const std::filesystem::path aside = engine::SetFileAside(file_, "damaged", &error);
+      engine::Log::Error("notifications: refused " + file_ + ": " + why +
+                         (aside.empty() ? "; it stays where it is (" + error + ")"
+                                        : "; it was moved to " + aside.string()) +
+                         "; starting with no notifications");
       FindEarliest();
       return false;
     }
@@ -166,7 +167,8 @@ int ProfileNotifications::Send(const NotificationRequest& request) {
     refusal = "its first time is outside the years 1 to 9999";
   } else if (request.repeatSeconds < 0 || request.repeatSeconds > kLongestRepeatSeconds) {
     refusal = "its repeat interval is below 0 or longer than ten years";
-  } else if (state_.nextId == std::numeric_limits<int>::max()) {
+  } else if (state_.nextId == std::numeric_limits<int>::max() &&
+             !(state_.scheduled.empty() && state_.shown.empty())) {
     refusal = "no ids are left";
   }
   if (refusal) {
@@ -175,6 +177,8 @@ int ProfileNotifications::Send(const NotificationRequest& request) {
     return 0;
   }
   NotificationState next = state_;
+  // With nothing scheduled or shown no id is in use, so the ids start over rather than run out.
+  if (next.nextId == std::numeric_limits<int>::max()) next.nextId = 1;
   const int id = next.nextId++;
   next.scheduled.push_back({id, request, request.firstFire});
   return Commit(std::move(next), "keep the notification") ? id : 0;

@@ -26,6 +26,14 @@ struct ChunkPosHash {
   }
 };
 
+// The chunk coordinates inside the world's limit (below): a neighbour's coordinate, and the
+// voxel coordinate of any cell, can then be formed without overflow.
+constexpr int32_t kMaxChunkCoord = (1 << 30) - 1;
+inline bool InWorld(ChunkPos c) {
+  auto in = [](int32_t v) { return v >= -kMaxChunkCoord - 1 && v <= kMaxChunkCoord; };
+  return in(c.x) && in(c.y) && in(c.z);
+}
+
 // A voxel cell in the whole world; its world-space box is [x, x+1) and so on.
 struct VoxelPos {
   int64_t x = 0, y = 0, z = 0;

@@ -13,6 +13,7 @@
 
 #include "platform/engine/atomic_file.h"
 #include "platform/engine/log.h"
+#include "platform/engine/set_aside.h"
 #include "platform/voxel/crc32.h"
 #include "platform/voxel/save_name.h"
 
@@ -23,6 +24,12 @@ namespace {
 constexpr char kMagic[8] = {'Q', 'R', 'M', 'W', 'O', 'R', 'L', 'D'};
 constexpr size_t kHeaderSize = 40;
 constexpr uint64_t kMaxPayload = uint64_t{1} << 32;  // far beyond any real world
+// Far more edited chunks than a player makes; it bounds what a crafted save can make us hold.
+constexpr uint32_t kMaxSavedChunks = 1 << 16;
+// The most one chunk can take in the payload: position, flags, storage, four planes, tints.
+constexpr uint64_t kMaxChunkBytes = 12 + 1 + 1 + 4 * kChunkVolume + 2 + uint64_t{kChunkVolume} * 6;
+// The payload's head (seed, the player's place, voxel type table, chunk count) is at most this.
+constexpr size_t kMaxHead = 8 + (1 + 32 + 1 + 255) + 4 + 256 * 256 + 4;
 constexpr uint8_t kUniform = 0, kArray = 1;
 constexpr int kZstdLevel = 3;
 
@@ -48,6 +55,7 @@ class In {
   In(const uint8_t* p, size_t n) : p_(p), end_(p + n) {}
   bool ok() const { return ok_; }
   bool AtEnd() const { return p_ == end_; }
+  size_t Left() const { return static_cast<size_t>(end_ - p_); }
   uint8_t U8() { return Get<uint8_t>(); }
   uint16_t U16() { return Get<uint16_t>(); }
   uint32_t U32() { return Get<uint32_t>(); }
@@ -185,6 +193,82 @@ uint64_t GetU64(const uint8_t* at) {
   return v;
 }
 
+// True when the file at `path` starts as a save of a format version above this build's.
+bool FromNewerVersion(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  uint8_t head[12] = {};
+  if (!file.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  return std::memcmp(head, kMagic, 8) == 0 && GetU32(head + 8) > kSaveFormatVersion;
+}
+
+// Reads the head's length from its first bytes: seed, the player's place (from version 2),
+// type count, the types' names, chunk count. Zero while more bytes are needed; SIZE_MAX when
+// the head is malformed.
+size_t HeadLength(const std::vector<uint8_t>& got, uint32_t version) {
+  In in(got.data(), got.size());
+  in.U64();
+  if (version >= 2) {
+    std::optional<PlayerPlace> place;
+    if (!DecodePlace(in, place)) return in.ok() ? SIZE_MAX : 0;
+  }
+  const uint32_t types = in.U32();
+  if (!in.ok()) return 0;
+  if (types == 0 || types > 256) return SIZE_MAX;
+  for (uint32_t i = 0; i < types; ++i) {
+    const uint8_t len = in.U8();
+    if (!in.Take(len)) return 0;
+  }
+  in.U32();
+  if (!in.ok()) return 0;
+  return got.size() - in.Left();
+}
+
+// Decompresses the payload, which must be `rawSize` long, in two steps: the head alone, then,
+// once its chunk count shows that `rawSize` can be right, the rest into one allocation. A head
+// that cannot be read is all that `raw` then holds.
+bool Decompress(const uint8_t* body, size_t packed, uint64_t rawSize, uint32_t version,
+                std::vector<uint8_t>& raw, std::string* fault) {
+  std::unique_ptr<ZSTD_DCtx, size_t (*)(ZSTD_DCtx*)> dctx(ZSTD_createDCtx(), ZSTD_freeDCtx);
+  ZSTD_inBuffer in{body, packed, 0};
+  ZSTD_outBuffer out{};
+  // Runs until the frame ends or nothing moves (input used up, or output full); false on error.
+  auto run = [&](size_t* left) {
+    for (;;) {
+      const size_t inAt = in.pos, outAt = out.pos;
+      *left = ZSTD_decompressStream(dctx.get(), &out, &in);
+      if (ZSTD_isError(*left)) {
+        *fault = ZSTD_getErrorName(*left);
+        return false;
+      }
+      if (*left == 0 || (in.pos == inAt && out.pos == outAt)) return true;
+    }
+  };
+  raw.resize(std::min<uint64_t>(rawSize, kMaxHead));
+  out = {raw.data(), raw.size(), 0};
+  size_t left = 0;
+  if (!run(&left)) return false;
+  raw.resize(out.pos);
+  const size_t head = HeadLength(raw, version);
+  // A malformed head is left to the payload's parser, which names what is wrong with it; it
+  // fails on these few bytes before it could use more.
+  if (head == 0 || head == SIZE_MAX) return true;
+  uint32_t count = 0;
+  std::memcpy(&count, raw.data() + head - 4, 4);
+  if (count > kMaxSavedChunks || rawSize > head + count * kMaxChunkBytes) {
+    *fault = "its size does not match its " + std::to_string(count) + " chunks";
+    return false;
+  }
+  const size_t have = raw.size();
+  raw.resize(rawSize);
+  out = {raw.data(), raw.size(), have};
+  if (left != 0 && !run(&left)) return false;
+  if (left != 0 || out.pos != rawSize || in.pos != in.size) {
+    *fault = "size mismatch";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<uint8_t> EncodeWorld(const World& world, const PlayerPlace* place) {
@@ -239,11 +323,11 @@ SaveResult DecodeWorld(const uint8_t* data, size_t size, const VoxelCatalogue& c
   if (ZSTD_getFrameContentSize(body, packed) != rawSize) {
     return Refuse("world save is damaged (size mismatch)");
   }
-  std::vector<uint8_t> raw(rawSize);
-  const size_t got = ZSTD_decompress(raw.data(), raw.size(), body, packed);
-  if (ZSTD_isError(got) || got != rawSize) {
-    return Refuse(std::string("world save is damaged (") +
-                  (ZSTD_isError(got) ? ZSTD_getErrorName(got) : "short payload") + ")");
+  // The head comes first: its chunk count bounds the payload before the payload is allocated.
+  std::vector<uint8_t> raw;
+  std::string fault;
+  if (!Decompress(body, packed, rawSize, version, raw, &fault)) {
+    return Refuse("world save is damaged (" + fault + ")");
   }
 
   In in(raw.data(), raw.size());
@@ -284,13 +368,17 @@ SaveResult DecodeWorld(const uint8_t* data, size_t size, const VoxelCatalogue& c
     return true;
   };
   const uint32_t count = in.U32();
+  if (!in.ok() || count > kMaxSavedChunks) {
+    return Refuse("world save is damaged (" + std::to_string(count) +
+                  " chunks, more than a world holds)");
+  }
   std::unordered_set<ChunkPos, ChunkPosHash> seen;
   uint8_t planes[4][kChunkVolume];
   for (uint32_t n = 0; n < count && in.ok(); ++n) {
     const ChunkPos pos{in.I32(), in.I32(), in.I32()};
     const uint8_t flags = in.U8();
     const uint8_t storage = in.U8();
-    if (!in.ok() || !seen.insert(pos).second || flags > 1 || storage > kArray) {
+    if (!in.ok() || !InWorld(pos) || !seen.insert(pos).second || flags > 1 || storage > kArray) {
       return Refuse("world save is damaged (chunk " + std::to_string(n) + ")");
     }
     auto chunk = std::make_unique<Chunk>(pos);
@@ -318,6 +406,7 @@ SaveResult DecodeWorld(const uint8_t* data, size_t size, const VoxelCatalogue& c
       if (!ok) return Refuse("world save is damaged (chunk voxels)");
     }
     const uint16_t tints = in.U16();
+    if (tints > kChunkVolume) return Refuse("world save is damaged (tints)");
     for (uint16_t t = 0; t < tints && in.ok(); ++t) {
       const uint16_t index = in.U16();
       Color32 color;
@@ -327,7 +416,9 @@ SaveResult DecodeWorld(const uint8_t* data, size_t size, const VoxelCatalogue& c
     }
     staged.chunks.push_back(std::move(chunk));
   }
-  if (!in.ok() || !in.AtEnd()) return Refuse("world save is damaged (payload layout)");
+  if (!in.ok() || !in.AtEnd() || raw.size() != rawSize) {
+    return Refuse("world save is damaged (payload layout)");
+  }
   out = std::move(staged);
   return {true, {}};
 }
@@ -397,6 +488,10 @@ SaveResult WorldSaves::Save(const World& world, std::string_view name, const Pla
   std::filesystem::create_directories(folder_, ec);
   if (ec)
     return Refuse("cannot create the worlds folder " + folder_.string() + ": " + ec.message());
+  if (FromNewerVersion(PathOf(name))) {
+    return Refuse("world save refused: " + PathOf(name).filename().string() +
+                  " was written by a newer version of the game and is not saved over");
+  }
   const std::vector<uint8_t> bytes = EncodeWorld(world, place);
   if (bytes.empty()) return Refuse("world save failed: the world could not be encoded");
   std::string error;
@@ -425,7 +520,20 @@ SaveResult WorldSaves::Load(World& world, std::string_view name,
   }
   SavedWorld saved;
   SaveResult r = DecodeWorld(bytes.data(), bytes.size(), world.catalogue(), saved);
-  if (!r) return {false, path.filename().string() + ": " + r.error};
+  if (!r) {
+    std::string message = path.filename().string() + ": " + r.error;
+    // A newer version's save stays where that version looks for it (Save will not replace
+    // it); any other refused file goes aside, so that saving the fresh world keeps it.
+    if (!FromNewerVersion(path)) {
+      std::string error;
+      const std::filesystem::path aside = engine::SetFileAside(path, "refused", &error);
+      message += aside.empty() ? "; " + error : "; it is kept as " + aside.filename().string();
+    } else {
+      message += "; it is kept and will not be saved over";
+    }
+    engine::Log::Error(message);
+    return {false, std::move(message)};
+  }
   if (place) *place = saved.place;
   ApplySavedWorld(world, std::move(saved));
   return r;

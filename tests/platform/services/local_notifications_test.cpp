@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/engine/log.h"
 #include "platform/services/notification_file.h"
@@ -69,6 +71,19 @@ class ProfileNotificationsTest : public ::testing::Test {
     return {"daily", "Quarrimo", text, "app_icon", At(firstFire), repeat};
   }
 
+  // The set-aside copies of the file, by name (oldest first within one second).
+  std::vector<std::string> Copies() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind(std::string(kNotificationFileName) + ".damaged-", 0) == 0) {
+        names.push_back(name);
+      }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   fs::path dir_;
   std::string file_;
 };
@@ -107,7 +122,7 @@ TEST_F(ProfileNotificationsTest, KeepsChannelsAndScheduleAcrossRestartsWithFresh
   EXPECT_EQ(again.Send(Request("2024-03-16 10:00:00", 0)), 3);
   ASSERT_TRUE(again.CancelAll());
   EXPECT_EQ(again.Send(Request("2024-03-16 10:00:00", 0)), 4);
-  EXPECT_FALSE(fs::exists(file_ + ".damaged"));
+  EXPECT_TRUE(Copies().empty());
 }
 
 TEST_F(ProfileNotificationsTest, ShowsWhatFallsDueOnceAndMovesRepeatsToTheirNextTime) {
@@ -207,6 +222,30 @@ TEST_F(ProfileNotificationsTest, RefusesBadRequestsAndKeepsNothingOfThem) {
   EXPECT_TRUE(again.Load());
 }
 
+// A file whose ids have run out (nextId at the int limit) still schedules the next day's
+// reminders: once nothing is scheduled or shown, no id is in use and they start over.
+TEST_F(ProfileNotificationsTest, IdsStartOverOnceTheyRunOutAndNoneIsInUse) {
+  {
+    ProfileNotifications n(file_);
+    ASSERT_TRUE(n.AddChannel(Channel("daily")));
+    ASSERT_EQ(n.Send(Request("2024-03-15 10:00:00", 0)), 1);
+  }
+  std::string text = ReadFile(file_);
+  const size_t at = text.find("\"nextId\": 2");
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, 11, "\"nextId\": 2147483647");
+  std::ofstream(file_, std::ios::binary | std::ios::trunc) << text;
+  ProfileNotifications n(file_);
+  ASSERT_TRUE(n.Load());
+  EXPECT_EQ(n.Send(Request("2024-03-16 10:00:00", 0)), 0) << "id 1 is still scheduled";
+  ASSERT_TRUE(n.CancelAll());
+  EXPECT_EQ(n.Send(Request("2024-03-16 10:00:00", 0)), 1);
+  EXPECT_EQ(n.Send(Request("2024-03-16 19:00:00", 0)), 2);
+  ProfileNotifications again(file_);
+  EXPECT_TRUE(again.Load());
+  EXPECT_EQ(again.Scheduled().size(), 2u);
+}
+
 TEST_F(ProfileNotificationsTest, AFailedWriteLeavesTheStateAsItWas) {
   std::ofstream(dir_ / "plain-file") << "x";
   ProfileNotifications n((dir_ / "plain-file" / kNotificationFileName).string());
@@ -262,7 +301,11 @@ TEST_F(ProfileNotificationsTest, ADamagedFileIsRefusedSetAsideAndTreatedAsEmpty)
     EXPECT_TRUE(n.Channels().empty());
     EXPECT_TRUE(n.Scheduled().empty());
     EXPECT_TRUE(n.Shown().empty());
-    EXPECT_EQ(ReadFile(file_ + ".damaged"), c.content) << "kept for inspection";
+    // Kept for inspection, each under a name of its own.
+    const std::vector<std::string> copies = Copies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadFile(dir_ / copies[0]), c.content);
+    fs::remove(dir_ / copies[0]);
     // The next change writes a fresh, valid file.
     ASSERT_TRUE(n.AddChannel(Channel("daily")));
     ProfileNotifications again(file_);

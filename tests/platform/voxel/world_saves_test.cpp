@@ -6,6 +6,7 @@
 #include <zstd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -40,6 +41,58 @@ struct SaveFixture : ::testing::Test {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
+  // The payload of an unedited world's save: seed, voxel type table, and a chunk count of 0 in
+  // its last four bytes.
+  std::vector<uint8_t> EmptyPayload() {
+    const std::vector<uint8_t> file = EncodeWorld(*test::FlatWorld());
+    std::vector<uint8_t> raw(ZSTD_getFrameContentSize(file.data() + 40, file.size() - 40));
+    EXPECT_EQ(ZSTD_decompress(raw.data(), raw.size(), file.data() + 40, file.size() - 40),
+              raw.size());
+    return raw;
+  }
+  // `count` uniform chunks of air from `first` along x, after the head of EmptyPayload.
+  std::vector<uint8_t> UniformChunks(uint32_t count, ChunkPos first) {
+    std::vector<uint8_t> raw = EmptyPayload();
+    std::memcpy(raw.data() + raw.size() - 4, &count, 4);
+    for (uint32_t n = 0; n < count; ++n) {
+      const int32_t pos[3] = {static_cast<int32_t>(first.x + int64_t{n}), first.y, first.z};
+      const uint8_t rest[] = {0, 0, 0, 0, 0, 0, 0, 0};  // flags, uniform, air, no tints
+      raw.insert(raw.end(), reinterpret_cast<const uint8_t*>(pos),
+                 reinterpret_cast<const uint8_t*>(pos) + 12);
+      raw.insert(raw.end(), rest, rest + 8);
+    }
+    return raw;
+  }
+  // A well-formed save file around a payload.
+  static std::vector<uint8_t> Wrap(const std::vector<uint8_t>& raw) {
+    std::vector<uint8_t> file(40 + ZSTD_compressBound(raw.size()));
+    ZSTD_CCtx* cctx = ZSTD_createCCtx();
+    ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
+    const size_t packed =
+        ZSTD_compress2(cctx, file.data() + 40, file.size() - 40, raw.data(), raw.size());
+    ZSTD_freeCCtx(cctx);
+    file.resize(40 + packed);
+    const uint32_t version = kSaveFormatVersion, flags = 0;
+    const uint64_t rawSize = raw.size(), packedSize = packed;
+    std::memcpy(file.data(), "QRMWORLD", 8);
+    std::memcpy(file.data() + 8, &version, 4);
+    std::memcpy(file.data() + 12, &flags, 4);
+    std::memcpy(file.data() + 16, &rawSize, 8);
+    std::memcpy(file.data() + 24, &packedSize, 8);
+    const uint32_t bodyCrc = Crc32(file.data() + 40, packed);
+    std::memcpy(file.data() + 32, &bodyCrc, 4);
+    const uint32_t headCrc = Crc32(file.data(), 36);
+    std::memcpy(file.data() + 36, &headCrc, 4);
+    return file;
+  }
+  std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   // A world with edits of every kind, over several chunks, one of them uniform.
   std::unique_ptr<World> EditedWorld() {
     auto w =
@@ -211,6 +264,84 @@ TEST_F(SaveFixture, DamagedTruncatedAndForeignFilesAreRefusedAndNothingIsLoaded)
     EXPECT_NE(r.error.find("bad.qworld"), std::string::npos) << r.error;
     ExpectBystanderIntact(*w);
   }
+}
+
+// A refused save is never lost: damaged ones move aside under dated names that never replace
+// one another, and the fresh world saved next does not touch them; a newer version's save stays
+// where it is and is not saved over.
+TEST_F(SaveFixture, RefusedSavesAreKeptAndANewerVersionsSaveIsNeverSavedOver) {
+  WorldSaves saves(folder);
+  ASSERT_TRUE(saves.Save(*EditedWorld(), "w"));
+  const std::vector<uint8_t> good = ReadFile(saves.PathOf("w"));
+  std::vector<uint8_t> flipped = good;
+  flipped[good.size() / 2] ^= 1;
+  std::vector<uint8_t> cut(good.begin(), good.end() - 1);
+  for (const auto& bad : {flipped, cut}) {
+    WriteFile(saves.PathOf("w"), bad);
+    auto w = Bystander();
+    const SaveResult r = saves.Load(*w, "w");
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error.find("it is kept as w.qworld.refused-"), std::string::npos) << r.error;
+    ASSERT_TRUE(saves.Save(*w, "w"));  // the fresh world, as the scene's end saves it
+  }
+  std::vector<std::string> names = FilesIn(folder);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0], "w.qworld");
+  std::vector<std::vector<uint8_t>> kept = {ReadFile(folder / names[1]),
+                                            ReadFile(folder / names[2])};
+  EXPECT_TRUE((kept[0] == flipped && kept[1] == cut) || (kept[0] == cut && kept[1] == flipped))
+      << names[1] << ", " << names[2];
+
+  std::vector<uint8_t> newer = good;
+  newer[8] = kSaveFormatVersion + 1;
+  const uint32_t crc = Crc32(newer.data(), 36);
+  std::memcpy(newer.data() + 36, &crc, 4);
+  WriteFile(saves.PathOf("w"), newer);
+  auto w = Bystander();
+  SaveResult r = saves.Load(*w, "w");
+  EXPECT_NE(r.error.find("format version " + std::to_string(kSaveFormatVersion + 1)),
+            std::string::npos)
+      << r.error;
+  r = saves.Save(*w, "w");
+  EXPECT_FALSE(r);
+  EXPECT_NE(r.error.find("newer version"), std::string::npos) << r.error;
+  EXPECT_EQ(ReadFile(saves.PathOf("w")), newer);
+  EXPECT_EQ(FilesIn(folder).size(), 3u);
+}
+
+// Sizes and positions are checked before they are used: a chunk at the edge of 32 bits (whose
+// neighbour cannot be named), more chunks than a world holds, and a payload far larger than
+// its chunks can fill are refused.
+TEST_F(SaveFixture, SavesBeyondTheWorldsLimitsAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> raw;
+    const char* message;
+  } cases[] = {
+      {"chunk at INT32_MAX", UniformChunks(1, {INT32_MAX, 0, 0}), "chunk 0"},
+      {"chunk at INT32_MIN", UniformChunks(1, {0, INT32_MIN, 0}), "chunk 0"},
+      {"chunk past the world", UniformChunks(1, {0, 0, kMaxChunkCoord + 1}), "chunk 0"},
+      {"too many chunks", UniformChunks(70000, {-35000, 0, 0}), "70000 chunks"},
+  };
+  for (const Case& c : cases) {
+    SavedWorld out;
+    const std::vector<uint8_t> file = Wrap(c.raw);
+    const SaveResult r = DecodeWorld(file.data(), file.size(), test::TestCatalogue(), out);
+    EXPECT_FALSE(r) << c.what;
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << c.what << ": " << r.error;
+    EXPECT_TRUE(out.chunks.empty());
+  }
+  // One chunk's worth of payload, then 32 MiB of zeros it cannot hold.
+  std::vector<uint8_t> padded = UniformChunks(1, {0, 0, 0});
+  padded.resize(padded.size() + (32 << 20));
+  const std::vector<uint8_t> file = Wrap(padded);
+  SavedWorld out;
+  const SaveResult r = DecodeWorld(file.data(), file.size(), test::TestCatalogue(), out);
+  EXPECT_NE(r.error.find("does not match its 1 chunks"), std::string::npos) << r.error;
+
+  const std::vector<uint8_t> edge = Wrap(UniformChunks(2, {kMaxChunkCoord - 1, 0, 0}));
+  ASSERT_TRUE(DecodeWorld(edge.data(), edge.size(), test::TestCatalogue(), out));
+  EXPECT_EQ(out.chunks.size(), 2u);
 }
 
 TEST_F(SaveFixture, SaveNamingATypeTheCatalogueLacksIsRefused) {
