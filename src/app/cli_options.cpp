@@ -5,22 +5,36 @@
 #include "app/desktop/window_size.h"
 #include "app/version.h"
 
+namespace {
+
+// An empty value would read as "not given" and quietly fall back (to the user's own profile,
+// for --data-dir), so it is refused.
+const CLI::Validator kNotEmpty(
+    [](std::string& s) { return s.empty() ? std::string("an empty value is not accepted") : ""; },
+    "", "not empty");
+
+}  // namespace
+
 std::optional<int> ParseCli(int argc, char** argv, CliOptions& out) {
   CLI::App app{"Quarrimo: a block-building sandbox game.", "quarrimo"};
   app.set_version_flag("--version", std::string("quarrimo ") + kQuarrimoVersion);
   app.add_flag("--headless", out.headless, "Run the frame loop without a window");
   app.add_option("--data-dir", out.dataDir,
                  "Profile folder (preferences, saved worlds); default "
-                 "$XDG_DATA_HOME/quarrimo or ~/.local/share/quarrimo");
+                 "$XDG_DATA_HOME/quarrimo or ~/.local/share/quarrimo")
+      ->check(kNotEmpty);
   app.add_option("--script", out.script,
                  "Drive the run with a script file, one command a line ('-' reads standard "
-                 "input)");
+                 "input)")
+      ->check(kNotEmpty);
   app.add_option("--clock", out.clock,
                  "Run on a simulated device clock set to this local time, e.g. "
-                 "2024-03-15T09:30:00+02:00");
+                 "2024-03-15T09:30:00+02:00")
+      ->check(kNotEmpty);
   app.add_option("--content", out.contentDir,
                  "Content folder (scenes, templates, catalogues); default the program's own, "
-                 "beside it in a build or in share/quarrimo/content when installed");
+                 "beside it in a build or in share/quarrimo/content when installed")
+      ->check(kNotEmpty);
   app.add_flag("--debug-log", out.debugLog, "Write the game's diagnostic lines to the log");
   app.add_option("--window-size", out.windowSize,
                  "Size of the window (and of headless screenshots), e.g. 1280x720")
@@ -32,7 +46,7 @@ std::optional<int> ParseCli(int argc, char** argv, CliOptions& out) {
           "WIDTHxHEIGHT"));
   CLI::App* notifications =
       app.add_subcommand("notifications", "List the reminder channels and scheduled reminders");
-  notifications->add_option("--data-dir", out.dataDir, "Profile folder");
+  notifications->add_option("--data-dir", out.dataDir, "Profile folder")->check(kNotEmpty);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/dumps.h"
+#include "app/script_args.h"
 #include "platform/engine/object.h"
 #include "platform/engine/preference_store.h"
 #include "platform/engine/runtime.h"
@@ -36,17 +37,18 @@ bool ParseInt(std::string_view s, long long& out) {
 namespace {
 
 std::string Frames(std::string_view args, ScriptContext& ctx) {
-  long long n = 0;
-  if (!ParseInt(args, n) || n < 0) return "frames takes a whole number of frames";
-  ctx.Frames(static_cast<int>(n));
-  return {};
+  int n = 0;
+  std::string error = ReadFrameCount(args, n);
+  if (error.empty()) ctx.Frames(n);
+  return error;
 }
 
 std::string Wait(std::string_view args, ScriptContext& ctx) {
   double s = 0;
-  if (!ParseDouble(args, s) || s < 0) return "wait takes a number of seconds";
-  ctx.Frames(static_cast<int>(std::llround(s / ctx.fixedStep)));
-  return {};
+  std::string error = ReadSeconds(args, s);
+  // At most a day of fixed steps, which fits an int.
+  if (error.empty()) ctx.Frames(static_cast<int>(std::llround(s / ctx.fixedStep)));
+  return error;
 }
 
 // The one object a click path names among the active ones.

@@ -53,12 +53,35 @@ TEST(LoadingEndToEnd, BadScriptLinesStopWithTheirLineNumber) {
       {"wait soon\n", ":1: wait takes a number of seconds"},
       {"frames 2\nclick NoSuchButton\n", ":2: no active object matches 'NoSuchButton'"},
       {"focus sideways\n", ":1: focus takes 'lost' or 'gained'"},
+      // Numbers are read whole and checked against their range: none wraps or rounds to 0.
+      {"frames 2147483648\n",
+       ":1: frames takes a whole number from 0 to 5184000, not '2147483648'"},
+      {"frames 4294967297\n", ":1: frames takes a whole number from 0 to 5184000"},
+      {"frames 99999999999999999999\n", ":1: frames takes a whole number from 0 to 5184000"},
+      {"frames -1\n", ":1: frames takes a whole number"},
+      {"wait 1e300\n", ":1: wait takes a number of seconds from 0 to 86400, not '1e300'"},
+      {"clock +999999999999d\n", ":1: clock: the move \"+999999999999d\" would take the clock"},
   };
   for (const Case& c : cases) {
     TempDir profile;
     auto run = RunGame(profile.path, c.script);
     EXPECT_NE(run.exitCode, 0) << c.script;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
+// An empty option value is refused, not read as "not given": an empty profile folder would
+// otherwise be the user's own profile.
+TEST(LoadingEndToEnd, EmptyOptionValuesAreRefused) {
+  TempDir home;
+  for (const char* option : {"--data-dir", "--clock", "--script", "--content"}) {
+    const auto run =
+        testing_support::RunProgram(std::string("--headless ") + option + " ''",
+                                    "HOME='" + home.path + "' XDG_DATA_HOME='" + home.path + "'");
+    EXPECT_NE(run.exitCode, 0) << option;
+    EXPECT_NE(run.err.find(option), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("empty"), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(home.path)) << option << " wrote into the profile";
   }
 }
 

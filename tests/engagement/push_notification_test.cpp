@@ -160,7 +160,7 @@ TEST_F(PushNotifications, RegistersBothChannelsAsHighWithEveryOtherOptionOff) {
 
 TEST_F(PushNotifications, ASecondStartOnTheSameDayCancelsEverythingAndSchedulesNothing) {
   StartAt("2024-03-15T08:20:05+01:00");
-  clock_.Shift(2 * 3600);
+  ASSERT_TRUE(clock_.Shift(2 * 3600));
   service_->Update(WallTime::Of(clock_.Now()));
   ASSERT_EQ(service_->Shown().size(), 1u) << "the 10:00 reminder has been shown";
 

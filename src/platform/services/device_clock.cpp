@@ -310,7 +310,13 @@ void SettableClock::Advance(double gameSeconds) {
   std::lock_guard lock(mutex_);
   const double whole = std::trunc(gameSeconds);
   const double part = gameSeconds - whole;  // exact
-  utcSeconds_ += static_cast<int64_t>(whole);
+  const int64_t step = static_cast<int64_t>(whole);
+  if (step > kLastClockSecond - 1 - utcSeconds_ || step < kFirstClockSecond + 1 - utcSeconds_) {
+    engine::Log::Warning("SettableClock: ignored an advance of " + std::to_string(gameSeconds) +
+                         " seconds, past the end of the calendar");
+    return;
+  }
+  utcSeconds_ += step;
   // Neumaier's compensated sum of the fractions.
   const double sum = fraction_ + part;
   if (std::fabs(fraction_) >= std::fabs(part)) {
@@ -350,9 +356,14 @@ void SettableClock::Set(const ClockSetting& setting) {
   offsetSeconds_ = setting.utcOffsetSeconds;
 }
 
-void SettableClock::Shift(int64_t seconds) {
+bool SettableClock::Shift(int64_t seconds) {
   std::lock_guard lock(mutex_);
+  // Compared before it is added: the sum itself could overflow.
+  if (seconds > kLastClockSecond - utcSeconds_ || seconds < kFirstClockSecond - utcSeconds_) {
+    return false;
+  }
   utcSeconds_ += seconds;
+  return true;
 }
 
 std::string SettableClock::Apply(std::string_view argument) {
@@ -365,7 +376,10 @@ std::string SettableClock::Apply(std::string_view argument) {
   if (arg[0] == '+' || arg[0] == '-') {
     const std::optional<int64_t> shift = ParseClockShift(arg, &error);
     if (!shift) return "clock: " + error;
-    Shift(*shift);
+    if (!Shift(*shift)) {
+      return "clock: the move \"" + std::string(arg) +
+             "\" would take the clock out of the calendar (years 0001 to 9999)";
+    }
     return {};
   }
   const std::optional<ClockSetting> setting = ParseClockTime(arg, &error);

@@ -40,6 +40,10 @@ inline constexpr int64_t kSecondsPerDay = 86'400;
 inline constexpr int64_t kTicksPerSecond = 10'000'000;  // one tick is 100 ns
 // Seconds from 0001-01-01T00:00:00 to 1970-01-01T00:00:00 (proleptic Gregorian).
 inline constexpr int64_t kSecondsFromYear1ToEpoch = 62'135'596'800;
+// The calendar's span that every clock stays within: 0001-01-01T00:00:00Z to
+// 9999-12-31T23:59:59Z, as Unix seconds. Ticks and dates of any instant in it fit 64 bits.
+inline constexpr int64_t kFirstClockSecond = -kSecondsFromYear1ToEpoch;
+inline constexpr int64_t kLastClockSecond = 253'402'300'799;
 
 // --- A reading of the clock --------------------------------------------------------------------
 
@@ -137,12 +141,14 @@ class SettableClock final : public DeviceClock {
   LocalTime Now() const override;
   // Uses the offset currently set for every instant (a fixed-offset zone).
   LocalTime AtUtc(int64_t utcSeconds, int nanosecond = 0) const override;
-  // Moves the clock by game time. Ignores (and logs) a value that is not finite or beyond
-  // 10^12 seconds.
+  // Moves the clock by game time. Ignores (and logs) a value that is not finite, beyond 10^12
+  // seconds, or that would take the clock out of the calendar's span.
   void Advance(double gameSeconds) override;
 
   void Set(const ClockSetting& setting);
-  void Shift(int64_t seconds);  // moves the instant; the offset stays
+  // Moves the instant (the offset stays); false, and no move, when it would leave the
+  // calendar's span.
+  [[nodiscard]] bool Shift(int64_t seconds);
 
   // The automation command's argument: either a time for ParseClockTime (sets the clock) or a
   // move for ParseClockShift (moves it). Returns an empty text on success, else the error.

@@ -203,9 +203,9 @@ TEST(SettableClock, StartsAtTheEpochInUtc) {
 TEST(SettableClock, SetShiftAndOffset) {
   SettableClock clock(MustParse("2024-03-15T09:30:00+02:00"));
   EXPECT_EQ(clock.Now().ToString(), "2024-03-15T09:30:00+02:00");
-  clock.Shift(86400);
+  EXPECT_TRUE(clock.Shift(86400));
   EXPECT_EQ(clock.Now().ToString(), "2024-03-16T09:30:00+02:00");
-  clock.Shift(-2 * 86400);
+  EXPECT_TRUE(clock.Shift(-2 * 86400));
   EXPECT_EQ(clock.Now().ToString(), "2024-03-14T09:30:00+02:00");
   EXPECT_EQ(clock.Now().utcOffsetSeconds, 7200);
   // A fixed-offset zone: every instant has the set offset.
@@ -235,6 +235,34 @@ TEST(SettableClock, ApplyTakesTimesAndMoves) {
   EXPECT_NE(clock.Apply("").find("missing argument"), std::string::npos);
   // A failed command leaves the clock as it was.
   EXPECT_EQ(clock.Now().ToString(), "2024-12-31T23:59:59+00:00");
+}
+
+// A move that would take the clock out of the calendar is refused before any arithmetic, and
+// the clock stays where it was; so does an advance of game time past its end.
+TEST(SettableClock, MovesOutOfTheCalendarAreRefused) {
+  struct Case {
+    const char* start;
+    const char* move;
+  } cases[] = {
+      {"2024-03-15T09:30:00+02:00", "+999999999999d"},
+      {"2024-03-15T09:30:00+02:00", "-999999999999d"},
+      {"2024-03-15T09:30:00+02:00", "+3000000d"},
+      {"9999-12-31T23:59:59Z", "+1s"},
+      {"0001-01-01T00:00:00Z", "-1s"},
+  };
+  for (const Case& c : cases) {
+    SettableClock clock(MustParse(c.start));
+    const std::string before = clock.Now().ToString();
+    const std::string error = clock.Apply(c.move);
+    EXPECT_NE(error.find("out of the calendar"), std::string::npos) << c.move << ": " << error;
+    EXPECT_EQ(clock.Now().ToString(), before) << c.move;
+  }
+  SettableClock clock(MustParse("9999-12-31T23:59:58Z"));
+  EXPECT_EQ(clock.Apply("+1s"), "");
+  EXPECT_EQ(clock.Now().ToString(), "9999-12-31T23:59:59+00:00");
+  clock.Advance(5);
+  EXPECT_EQ(clock.Now().ToString(), "9999-12-31T23:59:59+00:00");
+  EXPECT_EQ(clock.Now().LocalTicks(), 3155378975990000000);
 }
 
 TEST(SettableClock, SixtyStepsOfASixtiethMakeExactlyOneSecond) {
