@@ -55,7 +55,9 @@ TEST_F(ScriptRunnerTest, ALineRunsItsSubjectElseItsCommandAndNamesTheSubjectsWhe
     const char* expect;
   } cases[] = {
       {"wait ready", "ready()"},
-      {"wait ready soon", "error: wait takes a number of seconds"},  // the plain `wait`
+      // The plain `wait`:
+      {"wait ready soon",
+       "error: wait takes a number of seconds from 0 to 86400, not 'ready soon'"},
       {"dump thing  1 2 ", "thing(1 2)"},
       {"dump other 3", "other(3)"},  // no plain `dump` to give way to
       {"dump nothing",

@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "common/aside_copies.h"
 #include "frame/settings_record.h"
 #include "platform/engine/log.h"
 #include "platform/engine/preference_store.h"
@@ -74,7 +76,8 @@ TEST_F(SettingsRecordTest, ARecordThatIsNotJsonIsSetAsideAndTheDefaultsStart) {
   prefs->SetString(SettingsRecord::KEY_SETTINGS, "{\"masterVolume\":0.2");
   SettingsRecord::Load(*prefs);
   EXPECT_FLOAT_EQ(S().masterVolume, 1);
-  EXPECT_EQ(prefs->GetString("settings.corrupt"), "{\"masterVolume\":0.2");
+  EXPECT_EQ(testing_support::AsideTexts(*prefs, "settings"),
+            std::vector<std::string>{"{\"masterVolume\":0.2"});
   EXPECT_TRUE(engine::Log::Contains("settings"));
 }
 
