@@ -211,6 +211,7 @@ std::unique_ptr<GameSession> GameSession::Open(const CliOptions& options, int& e
       engine::Log::Warning("sound: " + soundError + (g.sound ? "" : "; the game runs silent"));
     }
   }
+  SettingsRecord::Apply();  // the stored volumes and mute reach the player just set
 
   voxel::WorldSettings::takePicture = [&display, &rt](const std::filesystem::path& path) {
     return display.WorldPicture(rt, path.string());

@@ -7,6 +7,8 @@
 #include "frame/stored_record.h"
 #include "platform/engine/log.h"
 #include "platform/engine/preference_store.h"
+#include "platform/engine/runtime.h"
+#include "platform/engine/sound.h"
 #include "platform/voxel/voxel_world.h"
 
 namespace {
@@ -327,5 +329,11 @@ void SettingsRecord::Apply() {
   if (voxel::VoxelWorld* w = voxel::VoxelWorld::Current()) {
     w->SetViewDistance(s.viewDistance);
     w->camera().fovYDegrees = s.fieldOfView;
+  }
+  if (engine::Runtime* rt = engine::Runtime::Current()) {
+    engine::SoundPlayer& sound = rt->Sound();
+    sound.SetVolume(engine::SoundChannel::Master, s.masterVolume);
+    sound.SetVolume(engine::SoundChannel::Effects, s.effectsVolume);
+    sound.SetMuted(s.mute);
   }
 }

@@ -56,7 +56,9 @@ class SettingsRecord {
   static nlohmann::ordered_json ToJson();
 
   // Hands the values that the world reads once (view distance, field of view) to the world
-  // settings and the running world; the front ends read the rest every frame.
+  // settings and the running world, and the volumes and mute to the running runtime's sound
+  // player; the front ends read the rest every frame. Call it again after a new sound player
+  // is set.
   static void Apply();
 
  private:

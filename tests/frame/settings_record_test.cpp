@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "common/aside_copies.h"
+#include "common/runtime_fixture.h"
 #include "frame/settings_record.h"
 #include "platform/engine/log.h"
 #include "platform/engine/preference_store.h"
+#include "platform/engine/sound.h"
 #include "platform/voxel/voxel_world.h"
 
 namespace {
@@ -130,3 +132,47 @@ TEST_F(SettingsRecordTest, StepsStayOnTheGridAndWithinTheRange) {
 }
 
 }  // namespace
+
+// The volumes and mute are the sound player's own state: a change, a load and a new player
+// all reach the player the running runtime plays through.
+class SettingsSoundTest : public testing_support::RuntimeFixture {
+ protected:
+  void SetUp() override {
+    RuntimeFixture::SetUp();
+    prefs = engine::PreferenceStore::Open(":memory:", nullptr);
+    ASSERT_TRUE(prefs);
+    PlayerSettings::Current() = PlayerSettings::Defaults();
+    rt().SetSound(&sound);
+  }
+  void TearDown() override {
+    rt().SetSound(nullptr);
+    PlayerSettings::Current() = PlayerSettings::Defaults();
+    voxel::WorldSettings::viewDistance = 0;
+    voxel::WorldSettings::fieldOfView = 0;
+    RuntimeFixture::TearDown();
+  }
+  std::unique_ptr<engine::PreferenceStore> prefs;
+  engine::RecordingSound sound;
+};
+
+TEST_F(SettingsSoundTest, VolumesAndMuteReachTheSoundPlayer) {
+  EXPECT_EQ(SettingsRecord::Set(prefs.get(), "masterVolume", "0.4"), "");
+  EXPECT_EQ(SettingsRecord::Set(prefs.get(), "effectsVolume", "0.5"), "");
+  EXPECT_FLOAT_EQ(sound.Volume(engine::SoundChannel::Master), 0.4f);
+  EXPECT_FLOAT_EQ(sound.EffectsGain(), 0.2f);
+  EXPECT_EQ(SettingsRecord::Set(prefs.get(), "mute", "on"), "");
+  EXPECT_TRUE(sound.Muted());
+
+  // The next run: the stored values reach a fresh player once it is set.
+  engine::RecordingSound next;
+  rt().SetSound(&next);
+  PlayerSettings::Current() = PlayerSettings::Defaults();
+  SettingsRecord::Load(*prefs);
+  EXPECT_TRUE(next.Muted());
+  EXPECT_FLOAT_EQ(next.Volume(engine::SoundChannel::Effects), 0.5f);
+  rt().SetSound(&sound);
+
+  SettingsRecord::ResetToDefaults(prefs.get());
+  EXPECT_FALSE(sound.Muted());
+  EXPECT_FLOAT_EQ(sound.EffectsGain(), 1.0f);
+}

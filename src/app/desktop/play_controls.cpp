@@ -234,6 +234,8 @@ bool PlayControls::OnKey(const InputEvent& e, const Scene& scene, Window& window
   if (e.key == Key::M && !e.repeat && !ActionOf(e)) {  // unless M was bound to an action
     engine::SoundPlayer& sound = scene.runtime.Sound();
     sound.SetMuted(!sound.Muted());
+    // The settings popup shows the key's mute; the next stored change keeps it.
+    engine::PlayerSettings::Current().mute = sound.Muted();
     return true;
   }
   if (e.key != Key::Other) held_ |= 1u << static_cast<uint32_t>(e.key);
