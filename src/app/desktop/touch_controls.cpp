@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/voxel/voxel_world.h"
+#include "platform/voxel/world_view.h"
 
 namespace desktop {
 namespace {
