@@ -22,6 +22,7 @@
 #include "platform/engine/ui/ui_events.h"
 #include "platform/services/notification_file.h"
 #include "platform/voxel/voxel_world.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ class Game {
     std::string error;
     prefs_ = engine::PreferenceStore::Open((profile.path / "prefs.sqlite").string(), &error);
     if (!prefs_) throw std::runtime_error(error);
-    voxel::WorldSettings::savesFolder = (profile.path / "worlds").string();
+    world_.savesFolder = (profile.path / "worlds").string();
+    InstallWorldHooks(world_.hooks);
     RegisterAllTypes();
     engine::RuntimeOptions options = bench::GameContent();
     if (!platform_.Init("2024-03-15T09:30:00+02:00", options.contentRoot, error)) {
@@ -44,6 +46,7 @@ class Game {
     platform_.OpenNotifications((profile.path / services::kNotificationFileName).string());
     rt_ = std::make_unique<engine::Runtime>(options);
     rt_->SetPrefs(prefs_.get());
+    rt_->SetService(&world_);
     platform_.Attach(*rt_);
     if (!rt_->LoadScene(SceneName(SCENE::LOADING))) throw std::runtime_error(rt_->LastSceneError());
   }
@@ -86,6 +89,7 @@ class Game {
  private:
   AppPlatform platform_;
   std::unique_ptr<engine::PreferenceStore> prefs_;
+  voxel::WorldServices world_;
   std::unique_ptr<engine::Runtime> rt_;
 };
 

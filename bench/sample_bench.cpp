@@ -30,6 +30,7 @@ struct BenchWorld {
     engine::Log::SetEcho(false);
     voxel::RegisterVoxelTypes();
     RegisterSampleTypes();
+    rt.SetService(&services);
     nlohmann::json scene = {{"scene", "Bench"},
                             {"roots",
                              {{{"name", "World"},
@@ -96,6 +97,7 @@ struct BenchWorld {
     return n;
   }
 
+  voxel::WorldServices services;  // no hooks: the world engine's own work alone
   engine::Runtime rt{bench::GameContent()};
   std::unique_ptr<engine::Blueprint> blueprint;
 };

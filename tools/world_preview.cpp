@@ -18,6 +18,8 @@
 #include "platform/voxel/chunk_streamer.h"
 #include "platform/voxel/perlin_terrain.h"
 #include "platform/voxel/world.h"
+#include "platform/voxel/world_services.h"
+#include "world/world_hooks.h"
 
 int main(int argc, char** argv) {
   int frames = 0, width = 1280, height = 720;
@@ -58,7 +60,10 @@ int main(int argc, char** argv) {
   RegisterAllTypes();
   engine::RuntimeOptions runtimeOptions;
   runtimeOptions.contentRoot = QUARRIMO_CONTENT_DIR;
+  voxel::WorldServices worldServices;
+  InstallWorldHooks(worldServices.hooks);
   engine::Runtime rt(runtimeOptions);
+  rt.SetService(&worldServices);
   if (!rt.LoadScene(SceneName(SCENE::WORLD1))) {
     std::cerr << "world_preview: " << rt.LastSceneError() << "\n";
     return 1;

@@ -23,8 +23,9 @@
 #include "platform/engine/preference_store.h"
 #include "platform/engine/runtime.h"
 #include "platform/services/notification_file.h"
-#include "platform/voxel/world_session.h"
+#include "platform/voxel/world_services.h"
 #include "sample/debug_position.h"
+#include "world/world_hooks.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ struct GameSession::Parts {
   CliOptions options;
   Profile profile;
   std::unique_ptr<engine::PreferenceStore> prefs;
+  voxel::WorldServices world;  // handed to the runtime like the store
   AppPlatform platform;
   // Both outlive the runtime that plays through them.
   std::unique_ptr<OpenAlSound> sound;
@@ -119,7 +121,10 @@ struct GameSession::Parts {
   // The picture of each save; forgotten before the display goes, as the world scene's own
   // save at the end of the run comes later.
   struct ForgetPicture {
-    ~ForgetPicture() { voxel::WorldSettings::takePicture = nullptr; }
+    explicit ForgetPicture(voxel::WorldServices& world) : w(world) {}
+    ForgetPicture(const ForgetPicture&) = delete;
+    voxel::WorldServices& w;
+    ~ForgetPicture() { w.takePicture = nullptr; }
   };
   std::optional<ForgetPicture> forgetPicture;
   ScriptRunner runner;
@@ -153,7 +158,7 @@ std::unique_ptr<GameSession> GameSession::Open(const CliOptions& options, int& e
     std::cerr << "quarrimo: " << error << "\n";
     return nullptr;
   }
-  voxel::WorldSettings::savesFolder = g.profile.worldsDir;
+  g.world.savesFolder = g.profile.worldsDir;
   g.prefs = engine::PreferenceStore::Open(g.profile.prefsFile, &error);
   if (!g.prefs) {
     std::cerr << "quarrimo: " << error << "\n";
@@ -174,6 +179,8 @@ std::unique_ptr<GameSession> GameSession::Open(const CliOptions& options, int& e
   g.platform.OpenNotifications(g.profile.dir + "/" + services::kNotificationFileName);
   engine::Runtime& rt = g.rt.emplace(runtimeOptions);
   rt.SetPrefs(g.prefs.get());
+  InstallWorldHooks(g.world.hooks);
+  rt.SetService(&g.world);
   SettingsRecord::Load(*g.prefs);
   g.platform.Attach(rt);
   g.detachAtEnd.emplace(g.platform, rt);
@@ -213,10 +220,10 @@ std::unique_ptr<GameSession> GameSession::Open(const CliOptions& options, int& e
   }
   SettingsRecord::Apply();  // the stored volumes and mute reach the player just set
 
-  voxel::WorldSettings::takePicture = [&display, &rt](const std::filesystem::path& path) {
+  g.world.takePicture = [&display, &rt](const std::filesystem::path& path) {
     return display.WorldPicture(rt, path.string());
   };
-  g.forgetPicture.emplace();
+  g.forgetPicture.emplace(g.world);
 
   g.platform.AddCommands(g.runner);
   AddWorldCommands(g.runner);

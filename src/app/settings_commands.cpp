@@ -6,7 +6,8 @@
 #include "frame/settings_record.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/ui/text_field.h"
-#include "platform/voxel/world_session.h"
+#include "platform/voxel/world_saves.h"
+#include "platform/voxel/world_services.h"
 
 namespace {
 
@@ -18,9 +19,10 @@ std::string Setting(std::string_view args, ScriptContext& ctx) {
   return SettingsRecord::Set(ctx.runtime.Prefs(), name, value);
 }
 
-nlohmann::ordered_json Worlds() {
+nlohmann::ordered_json Worlds(ScriptContext& ctx) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const voxel::SaveInfo& s : voxel::WorldSaves(voxel::WorldSettings::savesFolder).List()) {
+  const voxel::WorldServices* world = voxel::WorldServices::Of(ctx.runtime);
+  for (const voxel::SaveInfo& s : voxel::WorldSaves(world ? world->savesFolder : "").List()) {
     list.push_back({{"name", s.name},
                     {"savedAt", s.savedAt},
                     {"bytes", s.bytes},
@@ -46,7 +48,7 @@ void AddSettingsCommands(ScriptRunner& runner) {
   });
   runner.Add("dump worlds", [](std::string_view args, ScriptContext& ctx) -> std::string {
     if (!Trim(args).empty()) return "dump worlds takes no arguments";
-    ctx.out << Worlds().dump() << std::endl;
+    ctx.out << Worlds(ctx).dump() << std::endl;
     return {};
   });
 }

@@ -324,8 +324,10 @@ void SettingsRecord::Changed(engine::PreferenceStore* prefs) {
 
 void SettingsRecord::Apply() {
   const PlayerSettings& s = PlayerSettings::Current();
-  voxel::WorldSettings::viewDistance = s.viewDistance;
-  voxel::WorldSettings::fieldOfView = s.fieldOfView;
+  if (voxel::WorldServices* world = voxel::WorldServices::OfCurrent()) {
+    world->viewDistance = s.viewDistance;
+    world->fieldOfView = s.fieldOfView;
+  }
   if (voxel::VoxelWorld* w = voxel::VoxelWorld::Current()) {
     w->SetViewDistance(s.viewDistance);
     w->camera().fovYDegrees = s.fieldOfView;

@@ -55,10 +55,10 @@ class SettingsRecord {
   // Every setting as one JSON object, members in the table's order.
   static nlohmann::ordered_json ToJson();
 
-  // Hands the values that the world reads once (view distance, field of view) to the world
-  // settings and the running world, and the volumes and mute to the running runtime's sound
-  // player; the front ends read the rest every frame. Call it again after a new sound player
-  // is set.
+  // Hands the values that the world reads once (view distance, field of view) to the current
+  // runtime's world services and the running world, and the volumes and mute to the running
+  // runtime's sound player; the front ends read the rest every frame. Call it again after a new
+  // sound player is set.
   static void Apply();
 
  private:

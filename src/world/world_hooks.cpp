@@ -22,8 +22,7 @@ void RefreshItemBar() {
 
 }  // namespace
 
-void InstallWorldHooks() {
-  voxel::WorldHooks& h = voxel::VoxelWorld::hooks;
+void InstallWorldHooks(voxel::WorldHooks& h) {
   h.modelBuild = [](ItemDefinition&) {
     DataManager::Instance()->UpdateMisison(kMissionSmallBuild);
   };

@@ -69,6 +69,4 @@ void RegisterWorldTypes() {
       .Method("OnCancelDelete", &WorldRow::OnCancelDelete);
   PausePopup::openSettings = [] { SettingsPopup::Show(); };
   PausePopup::openWorlds = [] { WorldsPopup::Show(); };
-  // The game's part of the engine's flows comes with the game's types.
-  InstallWorldHooks();
 }

@@ -11,8 +11,10 @@
 
 namespace {
 
+// The profile's worlds; none (every save refused) without world services.
 voxel::WorldSaves Saves() {
-  return voxel::WorldSaves(voxel::WorldSettings::savesFolder);
+  const voxel::WorldServices* world = voxel::WorldServices::OfCurrent();
+  return voxel::WorldSaves(world ? world->savesFolder : "");
 }
 
 // The console's own command, so the popup and the console save and load alike.

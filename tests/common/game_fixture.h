@@ -28,6 +28,8 @@
 #include "platform/services/device_clock.h"
 #include "platform/services/main_thread_queue.h"
 #include "platform/services/platform_services.h"
+#include "platform/voxel/world_services.h"
+#include "world/world_hooks.h"
 
 namespace testing_support {
 
@@ -148,6 +150,7 @@ class GameFixture : public RuntimeFixture {
   void SetUp() override {
     RuntimeFixture::SetUp();
     RegisterAllTypes();
+    InstallWorldHooks(world_.hooks);
     std::string error;
     prefs_ = engine::PreferenceStore::Open(":memory:", &error);
     ASSERT_TRUE(prefs_) << error;
@@ -266,6 +269,7 @@ class GameFixture : public RuntimeFixture {
   std::unique_ptr<engine::PreferenceStore> prefs_;
   std::unique_ptr<services::AdSimulation> ads_;
   std::unique_ptr<RecordingPrimaryNetwork> primary_;
+  voxel::WorldServices world_;  // the game's hooks; no worlds folder, so saves are refused
   std::thread::id mainThread_;
 
  private:
@@ -280,6 +284,7 @@ class GameFixture : public RuntimeFixture {
 
   void Wire() {
     rt_->SetPrefs(prefs_.get());
+    rt_->SetService(&world_);
     rt_->AddClockListener([this](const engine::FrameTime& t) {
       clock_.Advance(t.deltaTime);
       ads_->Tick(t.deltaTime);

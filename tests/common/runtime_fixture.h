@@ -39,7 +39,10 @@ class RuntimeFixture : public ::testing::Test {
     engine::RuntimeOptions options;
     options.contentRoot = root_;
     rt_ = std::make_unique<engine::Runtime>(options);
+    HandServices(*rt_);
   }
+  // A fixture of a higher layer gives each new runtime the services it owns, as a program does.
+  virtual void HandServices(engine::Runtime&) {}
 
   // Writes content/<kind>/<path>.json; kind is "templates" or "scenes".
   void WriteContent(const std::string& kind, const std::string& path, const std::string& json) {

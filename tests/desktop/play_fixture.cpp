@@ -18,7 +18,7 @@ void PlayFixture::SetUp() {
       .Method("OnPause", &RecordingHud::OnPause)
       .Method("OnInventory", &RecordingHud::OnInventory);
   // Items besides the voxel ones: a model, a thrown ball, and a hammer that hits for 7.
-  voxel::VoxelWorld::hooks.itemFolder = [](std::string_view folder, const voxel::VoxelCatalogue&) {
+  world_.hooks.itemFolder = [](std::string_view folder, const voxel::VoxelCatalogue&) {
     voxel::ItemList list;
     if (folder != voxel::kDefaultItemFolder) return list;
     auto add = [&](const char* name, ItemCategory category) -> ItemDefinition& {

@@ -24,6 +24,7 @@
 #include "platform/services/device_clock.h"
 #include "platform/services/platform_services.h"
 #include "platform/voxel/player_items.h"
+#include "platform/voxel/world_services.h"
 #include "platform/voxel/world_ui.h"
 
 namespace economy_test {
@@ -52,12 +53,11 @@ class EconomyFixture : public testing_support::RuntimeFixture {
     prefs_ = engine::PreferenceStore::Open(":memory:", &error);
     ASSERT_TRUE(prefs_) << error;
     services::Platform().clock = &clock_;
-    voxel::PlayerItems::SetCurrent(&items_);
+    world_.items = &items_;
     Restart();
   }
   void TearDown() override {
     rt_.reset();
-    voxel::PlayerItems::SetCurrent(nullptr);
     services::Platform().clock = nullptr;
     Money::OnChangeGold.Clear();
     Money::OnChangeGem.Clear();
@@ -77,6 +77,7 @@ class EconomyFixture : public testing_support::RuntimeFixture {
     options.contentRoot = QUARRIMO_CONTENT_DIR;  // the game's content
     rt_ = std::make_unique<engine::Runtime>(options);
     rt_->SetPrefs(prefs_.get());
+    rt_->SetService(&world_);
   }
 
   // The world scene's part that the economy needs: the ad manager (balances) and the popups.
@@ -121,6 +122,7 @@ class EconomyFixture : public testing_support::RuntimeFixture {
   std::unique_ptr<engine::PreferenceStore> prefs_;
   services::SettableClock clock_;
   voxel::PlayerItems items_;
+  voxel::WorldServices world_;  // its items are the list above
 };
 
 // An item definition with the given title and category, kept alive by the test.

@@ -16,28 +16,30 @@ namespace {
 
 using engine::PlayerSettings;
 
-class SettingsRecordTest : public ::testing::Test {
+// A runtime with world services, so that applied settings have a world's settings to reach.
+class SettingsRecordTest : public testing_support::RuntimeFixture {
  protected:
   void SetUp() override {
+    RuntimeFixture::SetUp();
     prefs = engine::PreferenceStore::Open(":memory:", nullptr);
     ASSERT_TRUE(prefs);
     PlayerSettings::Current() = PlayerSettings::Defaults();
-    engine::Log::Clear();
   }
   void TearDown() override {
     PlayerSettings::Current() = PlayerSettings::Defaults();
-    voxel::WorldSettings::viewDistance = 0;
-    voxel::WorldSettings::fieldOfView = 0;
+    RuntimeFixture::TearDown();
   }
+  void HandServices(engine::Runtime& runtime) override { runtime.SetService(&world); }
   const PlayerSettings& S() { return PlayerSettings::Current(); }
   std::unique_ptr<engine::PreferenceStore> prefs;
+  voxel::WorldServices world;
 };
 
 TEST_F(SettingsRecordTest, ChangesAreStoredAndComeBackInTheNextRun) {
   EXPECT_EQ(SettingsRecord::Set(prefs.get(), "viewDistance", "10"), "");
   EXPECT_EQ(SettingsRecord::Set(prefs.get(), "masterVolume", "0.4"), "");
   EXPECT_EQ(SettingsRecord::Set(prefs.get(), "invertY", "on"), "");
-  EXPECT_EQ(voxel::WorldSettings::viewDistance, 10) << "applied at once";
+  EXPECT_EQ(world.viewDistance, 10) << "applied at once";
   PlayerSettings::Current() = PlayerSettings::Defaults();  // a new run
   SettingsRecord::Load(*prefs);
   EXPECT_EQ(S().viewDistance, 10);
@@ -147,8 +149,6 @@ class SettingsSoundTest : public testing_support::RuntimeFixture {
   void TearDown() override {
     rt().SetSound(nullptr);
     PlayerSettings::Current() = PlayerSettings::Defaults();
-    voxel::WorldSettings::viewDistance = 0;
-    voxel::WorldSettings::fieldOfView = 0;
     RuntimeFixture::TearDown();
   }
   std::unique_ptr<engine::PreferenceStore> prefs;

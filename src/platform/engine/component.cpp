@@ -8,6 +8,13 @@ namespace engine {
 
 Component::~Component() = default;
 
+bool Component::Needs(const void* service, std::string_view what) const {
+  if (service) return true;
+  const std::string type = type_ ? type_->name : std::string("component");
+  Log::Error(type + " on '" + owner_->Name() + "': no " + std::string(what) + "; it stays inert");
+  return false;
+}
+
 void Component::RunRoutine(Routine routine) {
   Rt().StartRoutine(*this, std::move(routine));
 }

@@ -48,6 +48,12 @@ class Component : public Tracked {
   virtual void OnPointerUp(const PointerEvent&) {}
   virtual void OnPointerClick(const PointerEvent&) {}
 
+  // The one way to meet a missing store or service: the component checks what it needs once,
+  // where it attaches (its creation hook), with this. True when `service` is there; otherwise
+  // the lack is logged as an error and the caller keeps the component inert. Past that check
+  // its presence is an invariant (asserted in debug builds), never tested again.
+  bool Needs(const void* service, std::string_view what) const;
+
   // Physics reports a body's first contact through this.
   void NotifyFirstContact(const Contact& contact) { OnFirstContact(contact); }
 

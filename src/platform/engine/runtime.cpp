@@ -12,6 +12,8 @@
 namespace engine {
 namespace {
 
+// The one runtime the game's static `Instance` fields and its free functions reach (the newest
+// one alive); everything else a run holds is the runtime's or handed to it.
 Runtime* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-9;  // fixed steps of 1/60 s must add up to whole seconds
 
@@ -55,6 +57,22 @@ Runtime::~Runtime() {
 
 Runtime* Runtime::Current() {
   return g_current;
+}
+
+void Runtime::SetServiceSlot(std::type_index type, void* service) {
+  for (auto& [t, s] : services_) {
+    if (t == type) {
+      s = service;
+      return;
+    }
+  }
+  services_.emplace_back(type, service);
+}
+
+void* Runtime::ServiceSlot(std::type_index type) const {
+  for (const auto& [t, s] : services_)
+    if (t == type) return s;
+  return nullptr;
 }
 
 void Runtime::DestroyAll() {

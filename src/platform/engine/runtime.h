@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/blueprint.h"
@@ -119,6 +121,17 @@ class Runtime {
   UiEvents& Ui() { return *ui_; }
   PreferenceStore* Prefs() const { return prefs_; }
   void SetPrefs(PreferenceStore* prefs) { prefs_ = prefs; }
+  // The services of the layers above (the world engine's, the platform's), handed in by the
+  // program as the preference store is: one of each type, not owned, outliving their use here.
+  // Null when none was given; components read theirs once, where they attach.
+  template <class T>
+  void SetService(T* service) {
+    SetServiceSlot(typeid(T), service);
+  }
+  template <class T>
+  T* Service() const {
+    return static_cast<T*>(ServiceSlot(typeid(T)));
+  }
   // The sound player; a silent one until SetSound gives another (which must outlive its use
   // here; null goes back to silence).
   SoundPlayer& Sound() { return sound_ ? *sound_ : silent_; }
@@ -155,6 +168,8 @@ class Runtime {
   void CompleteDestroy(Object& object);
   bool ActivateScene(const Blueprint& blueprint, const std::string& name);  // false: not built
   void DestroyAll();
+  void SetServiceSlot(std::type_index type, void* service);
+  void* ServiceSlot(std::type_index type) const;
 
   RuntimeOptions options_;
   Content content_;
@@ -163,6 +178,7 @@ class Runtime {
   FrameTime time_;
   std::unique_ptr<UiEvents> ui_;
   PreferenceStore* prefs_ = nullptr;
+  std::vector<std::pair<std::type_index, void*>> services_;  // a few; looked up at attach
   SilentSound silent_;
   SoundPlayer* sound_ = nullptr;
 

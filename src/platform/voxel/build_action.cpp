@@ -121,7 +121,7 @@ BuildOutcome VoxelWorld::BuildModel(ItemDefinition& item) {
     }
     preview_ = ModelPreview{&item, aim->adjacent, std::move(*model)};
     lastBuildCell_ = aim->adjacent;
-    if (hooks.modelBuild) hooks.modelBuild(item);
+    if (Hooks().modelBuild) Hooks().modelBuild(item);
     return BuildOutcome::PreviewShown;
   }
   ModelPreview shown = std::move(*preview_);
@@ -142,7 +142,7 @@ BuildOutcome VoxelWorld::BuildModel(ItemDefinition& item) {
   }
   ConsumeSelectedUnit();
   effects_.Sound(item.useSound, VoxelCentre(shown.anchor));
-  if (hooks.modelBuild) hooks.modelBuild(item);
+  if (Hooks().modelBuild) Hooks().modelBuild(item);
   return outcome;
 }
 
@@ -169,7 +169,7 @@ void VoxelWorld::AdvanceTimedBuild() {
   ItemDefinition* item = b.item;
   const VoxelPos anchor = b.anchor;
   timedBuild_.reset();
-  if (hooks.modelBuildFinished) hooks.modelBuildFinished(*item, anchor);
+  if (Hooks().modelBuildFinished) Hooks().modelBuildFinished(*item, anchor);
 }
 
 }  // namespace voxel

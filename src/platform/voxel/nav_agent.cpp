@@ -4,7 +4,9 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/engine/runtime.h"
 #include "platform/voxel/box_motion.h"
+#include "platform/voxel/world_services.h"
 
 namespace voxel {
 
@@ -39,12 +41,23 @@ void NavAgent::Plan(const ChunkMap& chunks, VoxelPos feet, engine::Vec3d goal,
   goalZ_ = static_cast<int64_t>(std::floor(goal.z));
 }
 
+const std::vector<NavAgent*>& NavAgent::All() {
+  static const std::vector<NavAgent*> kNone;
+  const WorldServices* services = WorldServices::OfCurrent();
+  return services ? services->agents : kNone;
+}
+
+void NavAgent::OnCreate() {
+  WorldServices* services = WorldServices::Of(Rt());
+  if (Needs(services, "world services")) all_ = &services->agents;
+}
+
 void NavAgent::OnEnabled() {
-  all_.push_back(this);
+  if (all_) all_->push_back(this);
 }
 
 void NavAgent::OnDisabled() {
-  std::erase(all_, this);
+  if (all_) std::erase(*all_, this);
 }
 
 void NavAgent::Step(const ChunkMap& chunks, const FloatingOrigin& origin, double dt) {

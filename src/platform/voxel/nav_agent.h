@@ -43,9 +43,11 @@ class NavAgent : public engine::Component {
   // One step of walking; the world calls this every frame for every enabled agent.
   void Step(const ChunkMap& chunks, const FloatingOrigin& origin, double dt);
 
-  static const std::vector<NavAgent*>& All() { return all_; }
+  // The current runtime's enabled agents, in the order they were enabled.
+  static const std::vector<NavAgent*>& All();
 
  protected:
+  void OnCreate() override;
   void OnEnabled() override;
   void OnDisabled() override;
 
@@ -57,12 +59,12 @@ class NavAgent : public engine::Component {
   engine::Vec3 destination_;
   NavState state_ = NavState::Idle;
   NavPath path_;
-  size_t nextCell_ = 0;            // the path's cell it walks to now
-  bool planned_ = false;           // path_ leads to the current destination's column
-  int64_t goalX_ = 0, goalZ_ = 0;  // that column
-  double clock_ = 0;               // seconds this agent has stepped
-  double retryAt_ = 0;             // no new plan for a stuck agent before this time
-  static inline std::vector<NavAgent*> all_;
+  size_t nextCell_ = 0;                    // the path's cell it walks to now
+  bool planned_ = false;                   // path_ leads to the current destination's column
+  int64_t goalX_ = 0, goalZ_ = 0;          // that column
+  double clock_ = 0;                       // seconds this agent has stepped
+  double retryAt_ = 0;                     // no new plan for a stuck agent before this time
+  std::vector<NavAgent*>* all_ = nullptr;  // the world services' list; null while inert
 };
 
 }  // namespace voxel

@@ -2,7 +2,14 @@
 
 #include <utility>
 
+#include "platform/voxel/world_services.h"
+
 namespace voxel {
+
+PlayerItems* PlayerItems::Current() {
+  const WorldServices* services = WorldServices::OfCurrent();
+  return services ? services->items : nullptr;
+}
 
 void PlayerItems::AddInventoryItem(ItemDefinition* item, float quantity) {
   if (!item) return;

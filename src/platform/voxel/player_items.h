@@ -16,9 +16,9 @@ struct InventoryItem {
 
 class PlayerItems {
  public:
-  // The items of the running world, or nullptr when no world runs (set by the world engine).
-  static PlayerItems* Current() { return current_; }
-  static void SetCurrent(PlayerItems* items) { current_ = items; }
+  // The items of the current runtime's running world (its world services' items), or nullptr
+  // when no world runs.
+  static PlayerItems* Current();
 
   bool buildMode = false;                // a world setting: placing voxels and torches is free
   std::vector<InventoryItem> allItems;   // every item of the catalogue
@@ -33,9 +33,6 @@ class PlayerItems {
   // The selected entry, or nullptr when the index is outside the list.
   InventoryItem* Selected();
   const InventoryItem* Selected() const;
-
- private:
-  static inline PlayerItems* current_ = nullptr;
 };
 
 }  // namespace voxel

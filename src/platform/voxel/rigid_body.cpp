@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/runtime.h"
 #include "platform/voxel/box_motion.h"
+#include "platform/voxel/world_services.h"
 
 namespace voxel {
 
@@ -99,20 +101,31 @@ engine::Vec3 RigidBody::HalfExtents() const {
   return {std::fabs(size.x) * 0.5f, std::fabs(size.y) * 0.5f, std::fabs(size.z) * 0.5f};
 }
 
+const std::vector<RigidBody*>& RigidBody::All() {
+  static const std::vector<RigidBody*> kNone;
+  const WorldServices* services = WorldServices::OfCurrent();
+  return services ? services->bodies : kNone;
+}
+
+void RigidBody::OnCreate() {
+  WorldServices* services = WorldServices::Of(Rt());
+  if (Needs(services, "world services")) all_ = &services->bodies;
+}
+
 void RigidBody::OnEnabled() {
-  all_.push_back(this);
+  if (all_) all_->push_back(this);
 }
 
 void RigidBody::OnDisabled() {
-  std::erase(all_, this);
+  if (all_) std::erase(*all_, this);
   touching_.clear();
   touchingTerrain_ = false;
 }
 
-void Physics::Step(const ChunkMap& chunks, const FloatingOrigin& origin, double dt,
-                   double gravity) {
-  if (!(dt > 0) || RigidBody::All().empty()) return;
-  std::vector<RigidBody*> bodies = RigidBody::All();
+void Physics::Step(const std::vector<RigidBody*>& all, const ChunkMap& chunks,
+                   const FloatingOrigin& origin, double dt, double gravity) {
+  if (!(dt > 0) || all.empty()) return;
+  std::vector<RigidBody*> bodies = all;
   std::erase_if(bodies, [](RigidBody* b) { return b->Owner().IsDestroyPending(); });
   const int substeps = static_cast<int>(std::ceil(dt / kMaxSubstep));
   const double h = dt / substeps;

@@ -34,10 +34,11 @@ class RigidBody : public engine::Component {
   bool TouchingTerrain() const { return touchingTerrain_; }
   bool Frozen() const { return frozen_; }  // waiting for the chunk under it to be generated
 
-  // Enabled bodies, in the order they were enabled.
-  static const std::vector<RigidBody*>& All() { return all_; }
+  // The current runtime's enabled bodies, in the order they were enabled.
+  static const std::vector<RigidBody*>& All();
 
  protected:
+  void OnCreate() override;
   void OnEnabled() override;
   void OnDisabled() override;
 
@@ -46,14 +47,15 @@ class RigidBody : public engine::Component {
   bool touchingTerrain_ = false;
   bool frozen_ = false;
   std::vector<engine::Ref<engine::Object>> touching_;  // bodies touched in the last step
-  static inline std::vector<RigidBody*> all_;
+  std::vector<RigidBody*>* all_ = nullptr;             // the world services' list; null while inert
 };
 
 class Physics {
  public:
-  // Moves every enabled, non-kinematic body by one step of `dt` seconds (split into short
-  // substeps), resolves voxel and body contacts, then reports the contacts that began.
-  static void Step(const ChunkMap& chunks, const FloatingOrigin& origin, double dt, double gravity);
+  // Moves every enabled, non-kinematic body of `all` by one step of `dt` seconds (split into
+  // short substeps), resolves voxel and body contacts, then reports the contacts that began.
+  static void Step(const std::vector<RigidBody*>& all, const ChunkMap& chunks,
+                   const FloatingOrigin& origin, double dt, double gravity);
 };
 
 }  // namespace voxel

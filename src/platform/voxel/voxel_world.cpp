@@ -45,17 +45,20 @@ const WorldView* CurrentWorldView() {
 }
 
 void VoxelWorld::OnCreate() {
-  current_.Reset(this);
+  services_ = WorldServices::Of(Rt());
+  if (!Needs(services_, "world services")) return;
+  services_->world.Reset(this);
   startTime_ = Rt().Time().time;
   BuildWorld();
-  PlayerItems::SetCurrent(&items_.player);
+  services_->items = &items_.player;
 }
 
 void VoxelWorld::BuildWorld() {
   session_ = std::make_shared<WorldSession>();
   session_->worldName = worldName;
   session_->saveFileName = worldName;
-  session_->saves = WorldSaves(WorldSettings::savesFolder);
+  session_->saves = WorldSaves(services_->savesFolder);
+  session_->services = services_;
   LoadCatalogue();
   MakeTerrain();
   LoadItems();
@@ -105,7 +108,7 @@ void VoxelWorld::MakeTerrain() {
 void VoxelWorld::LoadItems() {
   items_.defaultQuantity = startingQuantity;
   items_.player.buildMode = buildMode;
-  items_.Load(catalogue(), worldName, hooks);
+  items_.Load(catalogue(), worldName, Hooks());
 }
 
 void VoxelWorld::LoadStartSave() {
@@ -125,8 +128,8 @@ void VoxelWorld::PlaceAtSpawn() {
 }
 
 void VoxelWorld::StartStreaming() {
-  if (WorldSettings::viewDistance > 0) viewDistance = WorldSettings::viewDistance;
-  if (WorldSettings::fieldOfView > 0) camera_.fovYDegrees = WorldSettings::fieldOfView;
+  if (services_->viewDistance > 0) viewDistance = services_->viewDistance;
+  if (services_->fieldOfView > 0) camera_.fovYDegrees = services_->fieldOfView;
   if (viewDistance > kMaxViewDistance || viewDistance < 0) {
     engine::Log::Warning("voxel world: view distance " + std::to_string(viewDistance) +
                          " is cut to 0.." + std::to_string(kMaxViewDistance));
@@ -175,7 +178,7 @@ void VoxelWorld::WireWorld() {
     placeholders_.erase(it);
   };
   w.removal.loosened = [this](const RemovedVoxel& r) { OnLoosened(r); };
-  w.removal.removed = [](const RemovedVoxel& r) {
+  w.removal.removed = [&hooks = Hooks()](const RemovedVoxel& r) {
     if (hooks.voxelRemoved) hooks.voxelRemoved(r);
   };
   damage_->damaged = [this](VoxelPos p, const HitResult& h, const AreaDamageOptions& o) {
@@ -184,6 +187,7 @@ void VoxelWorld::WireWorld() {
 }
 
 void VoxelWorld::OnDestroying() {
+  if (!services_) return;  // inert
   // The session may outlive this component (the UI saves with it); nothing may call back here.
   World& w = world();
   w.events = {};
@@ -191,13 +195,14 @@ void VoxelWorld::OnDestroying() {
   ReadPlace(session_->place);  // the world scene's closing save still knows where the player was
   session_->readPlace = nullptr;
   if (damage_) damage_->damaged = nullptr;
-  if (PlayerItems::Current() == &items_.player) PlayerItems::SetCurrent(nullptr);
-  if (current_.Get() == this) current_.Reset();
+  if (services_->items == &items_.player) services_->items = nullptr;
+  if (services_->world.Get() == this) services_->world.Reset();
 }
 
 // --- The frame
 
 void VoxelWorld::OnFrame() {
+  if (!services_) return;  // inert
   ++frames_;
   const engine::FrameTime& time = Rt().Time();
   if (!initialisedRaised_) {
@@ -235,9 +240,9 @@ void VoxelWorld::OnFrame() {
       std::max(maxStreamMs_, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   if (!ready_ && StartAreaMeshed()) EndStartupWait();
 
-  Physics::Step(world().chunks(), origin(), time.deltaTime, gravity);
+  Physics::Step(services_->bodies, world().chunks(), origin(), time.deltaTime, gravity);
   // A snapshot, kept between frames so that stepping the agents allocates nothing.
-  agentSnapshot_.assign(NavAgent::All().begin(), NavAgent::All().end());
+  agentSnapshot_.assign(services_->agents.begin(), services_->agents.end());
   for (NavAgent* agent : agentSnapshot_)
     agent->Step(world().chunks(), origin(), time.deltaTime);
   AdvanceTimedBuild();
@@ -272,7 +277,7 @@ void VoxelWorld::EndStartupWait() {
   // The engine's own steps first: its UI hides the initialisation panel and greets the player.
   if (auto* ui = dynamic_cast<DefaultWorldUi*>(WorldUi::Current())) ui->OnWorldReady();
   ready.Invoke();
-  if (hooks.worldReady) hooks.worldReady();
+  if (Hooks().worldReady) Hooks().worldReady();
 }
 
 void VoxelWorld::PutPlayerOnGround() {
@@ -360,7 +365,7 @@ SaveResult VoxelWorld::Load(std::string_view name, bool atStart) {
   session_->firstLoad = atStart;
   session_->saveFileName = std::string(name);
   session_->saveLoaded = false;
-  if (hooks.saveLoading) hooks.saveLoading(atStart, name);
+  if (Hooks().saveLoading) Hooks().saveLoading(atStart, name);
   std::optional<PlayerPlace> place;
   SaveResult r = session_->saves.Load(world(), name, &place);
   if (!r) return r;

@@ -10,6 +10,7 @@
 // `ready` is raised and the worldReady hook runs.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +37,7 @@
 #include "platform/voxel/world_hooks.h"
 #include "platform/voxel/world_items.h"
 #include "platform/voxel/world_saves.h"
+#include "platform/voxel/world_services.h"
 #include "platform/voxel/world_session.h"
 #include "platform/voxel/world_view.h"
 
@@ -81,10 +83,11 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   float throwSpeed = 14;        // of thrown items, voxels per second
   float startingQuantity = 50;  // items' quantity when no hook seeds them
 
-  // The running world (the most recently created), or nullptr.
-  static VoxelWorld* Current() { return current_.Get(); }
-  // The game's hook slots; process-wide, filled once.
-  static inline WorldHooks hooks;
+  // The current runtime's running world (the most recently created), or nullptr.
+  static VoxelWorld* Current() {
+    WorldServices* services = WorldServices::OfCurrent();
+    return services ? services->world.Get() : nullptr;
+  }
 
   engine::Event initialised;  // the world exists: in its first frame
   engine::Event ready;        // the start-up wait has ended
@@ -97,10 +100,10 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   // (cut to 0..32); the chunks beyond it are let go as the player moves.
   void SetViewDistance(int chunks);
 
-  // --- Data
-  World& world() { return *session_->world; }
-  const World& world() const override { return *session_->world; }
-  const VoxelCatalogue& catalogue() const override { return session_->catalogue; }
+  // --- Data (a world built without its services is inert: none of this may be called)
+  World& world() { return *session().world; }
+  const World& world() const override { return *session().world; }
+  const VoxelCatalogue& catalogue() const override { return session().catalogue; }
   FloatingOrigin& origin() { return world().origin(); }
   const FloatingOrigin& origin() const { return world().origin(); }
   Player& player() override { return player_; }
@@ -116,8 +119,8 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   WorldEffects& effects() { return effects_; }
   const WorldEffects& effects() const override { return effects_; }
   std::shared_ptr<WorldSession> Session() const { return session_; }
-  const std::string& SaveFileName() const { return session_->saveFileName; }
-  bool FirstLoad() const { return session_->firstLoad; }
+  const std::string& SaveFileName() const { return session().saveFileName; }
+  bool FirstLoad() const { return session().firstLoad; }
   // Why the world did not start as saved (a refused save), or empty.
   const std::string& Notice() const { return notice_; }
   // The largest time in milliseconds one frame spent streaming since the world started.
@@ -183,7 +186,7 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   void PlayDestructionSound(std::string_view sound, engine::Vec3 scenePosition);
 
   // --- Saving and loading
-  SaveResult SaveWorld(std::string_view name) { return session_->Save(name); }
+  SaveResult SaveWorld(std::string_view name) { return session().Save(name); }
   // Replaces the world with the save; the save-load hook runs first. A refused save leaves the
   // world as it was.
   SaveResult LoadWorld(std::string_view name) { return Load(name, false); }
@@ -216,6 +219,12 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   };
 
   // Building the world at creation, in this order.
+  WorldSession& session() const {
+    assert(session_ && "the world was used while inert (no world services at creation)");
+    return *session_;
+  }
+  const WorldHooks& Hooks() const { return services_->hooks; }
+
   void BuildWorld();
   void LoadCatalogue();   // the voxel types from the content folder
   void MakeTerrain();     // the generator and the world data
@@ -249,8 +258,8 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   BuildOutcome BuildModel(ItemDefinition& item);
 
   std::vector<NavAgent*> agentSnapshot_;
-  static inline engine::Ref<VoxelWorld> current_;
 
+  WorldServices* services_ = nullptr;  // the program's, checked at creation; null while inert
   std::shared_ptr<WorldSession> session_;
   PerlinTerrain* hills_ = nullptr;  // owned by the world; null for other terrain
   bool flat_ = false;

@@ -260,11 +260,11 @@ bool VoxelWorld::AddInventoryItem(ItemDefinition* item, float quantity) {
 }
 
 std::optional<InventoryItem> VoxelWorld::ConsumeSelectedUnit() {
-  return items_.ConsumeSelectedUnit(hooks, [this] { ItemsChanged(); });
+  return items_.ConsumeSelectedUnit(Hooks(), [this] { ItemsChanged(); });
 }
 
 bool VoxelWorld::ConsumeItem(ItemDefinition& item, float amount) {
-  const bool ok = items_.ConsumeItem(item, amount, hooks);
+  const bool ok = items_.ConsumeItem(item, amount, Hooks());
   if (ok) ItemsChanged();
   return ok;
 }

@@ -1,6 +1,7 @@
 #include "platform/voxel/world_session.h"
 
 #include "platform/voxel/save_name.h"
+#include "platform/voxel/world_services.h"
 
 namespace voxel {
 
@@ -16,8 +17,9 @@ SaveResult WorldSession::Save(std::string_view name) {
   saveFileName = std::string(name);
   // An old picture would show another moment of the world than the save holds.
   std::error_code ec;
-  if (!WorldSettings::takePicture || !WorldSettings::takePicture(saves.PictureOf(name)))
-    std::filesystem::remove(saves.PictureOf(name), ec);
+  const bool pictured =
+      services && services->takePicture && services->takePicture(saves.PictureOf(name));
+  if (!pictured) std::filesystem::remove(saves.PictureOf(name), ec);
   return r;
 }
 

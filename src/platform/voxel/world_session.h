@@ -1,5 +1,5 @@
-// The world's settings of a run and its session: what saving needs, shared so that the
-// in-world UI can still save while the world scene ends, whichever component goes first.
+// The world's session: what saving needs, shared so that the in-world UI can still save while
+// the world scene ends, whichever component goes first.
 #pragma once
 
 #include <filesystem>
@@ -14,20 +14,14 @@
 
 namespace voxel {
 
-// Settings of the process that the program sets before a world scene loads.
-struct WorldSettings {
-  static inline std::string savesFolder;  // the profile's worlds folder; empty refuses saves
-  static inline int viewDistance = 0;     // chunks, the player's choice; 0 keeps the world's
-  static inline float fieldOfView = 0;    // vertical degrees, the player's choice; 0 keeps 60
-  // Takes the picture of a world just saved and writes it as a PNG to the path; false when
-  // there is nothing to take it with (no renderer). Set by the program; may be empty.
-  static inline std::function<bool(const std::filesystem::path&)> takePicture;
-};
+struct WorldServices;
 
 struct WorldSession {
   VoxelCatalogue catalogue;
   std::unique_ptr<World> world;  // refers to the catalogue above
   WorldSaves saves{""};
+  // The program's, which outlive the session (its picture taker is read at each save).
+  const WorldServices* services = nullptr;
   std::string worldName;
   std::string saveFileName;  // the save of the last Save or Load
   bool firstLoad = false;    // the last load was the one at world start

@@ -12,10 +12,12 @@ using OnselectItem = engine::Callback;  // the selected item changed
 
 class WorldUi : public engine::Component {
  public:
-  // The running world's in-world UI (the most recently created), or empty.
-  static WorldUi* Current() { return current_.Get(); }
+  // The current runtime's in-world UI (the most recently created), or empty.
+  static WorldUi* Current();
 
-  static inline engine::Event OnSelect;       // rows subscribe while they are enabled
+  // Rows subscribe while they are enabled. Static as the item bar's contract has it: a row
+  // subscribes with no world or UI at hand (the inventory popup's rows, before any HUD).
+  static inline engine::Event OnSelect;
   engine::Ref<engine::Object> objLoadingAds;  // overlay shown before a paced interstitial
 
   virtual void LoadInventory() {}  // refreshes the item bar; the HUD overrides it
@@ -25,10 +27,8 @@ class WorldUi : public engine::Component {
   }
 
  protected:
-  void OnCreate() override { current_.Reset(this); }
-
- private:
-  static inline engine::Ref<WorldUi> current_;
+  // Becomes the world services' UI; without them the UI is never current.
+  void OnCreate() override;
 };
 
 }  // namespace voxel

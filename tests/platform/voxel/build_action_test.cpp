@@ -16,7 +16,7 @@ class BuildActionTest : public test::WorldFixture {
  protected:
   void SetUp() override {
     WorldFixture::SetUp();
-    VoxelWorld::hooks.itemFolder = [](std::string_view folder, const VoxelCatalogue& voxels) {
+    world_.hooks.itemFolder = [](std::string_view folder, const VoxelCatalogue& voxels) {
       ItemList list;
       if (folder != kDefaultItemFolder) return list;
       auto add = [&](const char* name, ItemCategory category) -> ItemDefinition& {
@@ -33,15 +33,15 @@ class BuildActionTest : public test::WorldFixture {
       add("Ball", ItemCategory::General).itemTemplate = "Items/Ball";
       return list;
     };
-    VoxelWorld::hooks.unitConsuming = [this](const InventoryItem& e) {
+    world_.hooks.unitConsuming = [this](const InventoryItem& e) {
       calls.push_back("consuming " + e.item->name +
                       (At(8, kGround, 6).HasContent() ? " placed" : ""));
       return false;
     };
-    VoxelWorld::hooks.unitConsumed = [this](const InventoryItem& e, bool) {
+    world_.hooks.unitConsumed = [this](const InventoryItem& e, bool) {
       calls.push_back("consumed " + e.item->name);
     };
-    VoxelWorld::hooks.modelBuild = [this](ItemDefinition& item) {
+    world_.hooks.modelBuild = [this](ItemDefinition& item) {
       calls.push_back("model " + item.name);
     };
   }
@@ -153,9 +153,7 @@ TEST_F(BuildActionTest, APreviewClosedOffScreenPlacesAndConsumesNothing) {
 
 TEST_F(BuildActionTest, ATimedModelGrowsOverItsDurationAndReportsItsEnd) {
   std::vector<VoxelPos> finished;
-  VoxelWorld::hooks.modelBuildFinished = [&](ItemDefinition&, VoxelPos at) {
-    finished.push_back(at);
-  };
+  world_.hooks.modelBuildFinished = [&](ItemDefinition&, VoxelPos at) { finished.push_back(at); };
   Ready(true);
   Select("SlowPost");
   EXPECT_EQ(W().Build(), BuildOutcome::PreviewShown);

@@ -15,7 +15,7 @@ class VoxelWorldTest : public test::WorldFixture {};
 
 TEST_F(VoxelWorldTest, StartUpRaisesInitialisedThenEndsItsWaitBeforeTheReadyHook) {
   std::vector<std::string> order;
-  VoxelWorld::hooks.worldReady = [&] {
+  world_.hooks.worldReady = [&] {
     order.push_back(std::string("hook") + (Find("WorldUi/InitPanel")->IsActive() ? " panel" : "") +
                     (Ui().Status().find("Welcome") == 0 ? " welcome" : ""));
   };
@@ -143,7 +143,7 @@ TEST_F(VoxelWorldTest, CameraProjectsToTheViewportAndTestsChunksAgainstItsView) 
 
 TEST_F(VoxelWorldTest, DestroyingRecordsItsBurstAndSoundAndRunsTheRemovalHookLast) {
   std::vector<std::string> seen;
-  VoxelWorld::hooks.voxelRemoved = [&](const RemovedVoxel& r) {
+  world_.hooks.voxelRemoved = [&](const RemovedVoxel& r) {
     seen.push_back(std::to_string(r.pos.y) +
                    (At(r.pos.x, r.pos.y, r.pos.z).HasContent() ? " still" : " gone"));
   };
@@ -172,6 +172,22 @@ TEST_F(VoxelWorldTest, DestroyingRecordsItsBurstAndSoundAndRunsTheRemovalHookLas
   EXPECT_TRUE(W().effects().BurstsSince(mark).empty());
   EXPECT_TRUE(W().effects().SoundsSince(mark).empty());
   EXPECT_EQ(W().PlaceholderCount(), 0u);
+}
+
+TEST_F(VoxelWorldTest, WithoutItsServicesTheWorldSaysSoOnceAndStaysInert) {
+  rt().SetService<WorldServices>(nullptr);
+  StartWorld();
+  engine::Object* ball = rt().Spawn("Items/Ball", nullptr);
+  ASSERT_TRUE(ball);
+  Frames(30);
+  EXPECT_TRUE(engine::Log::Contains("VoxelWorld on 'World': no world services; it stays inert"));
+  EXPECT_TRUE(engine::Log::Contains("DefaultWorldUi on 'WorldUi': no world services"));
+  EXPECT_TRUE(engine::Log::Contains("RigidBody on 'Ball(Clone)': no world services"));
+  EXPECT_EQ(VoxelWorld::Current(), nullptr);
+  EXPECT_EQ(DefaultWorldUi::Current(), nullptr);
+  EXPECT_EQ(PlayerItems::Current(), nullptr);
+  EXPECT_FALSE(Find("World")->Get<VoxelWorld>()->IsInitialised()) << "no frame of its own ran";
+  EXPECT_TRUE(world_.bodies.empty());
 }
 
 }  // namespace

@@ -282,7 +282,7 @@ TEST_F(WorldBodiesTest, ATemplateWithoutAPlaceholderComponentGetsThePlainOne) {
 
 TEST_F(WorldBodiesTest, ALooseVoxelFallsAsABodyAndReturnsToTheGridWhereItLies) {
   int removals = 0;
-  VoxelWorld::hooks.voxelRemoved = [&](const RemovedVoxel& r) {
+  world_.hooks.voxelRemoved = [&](const RemovedVoxel& r) {
     removals += r.cause == RemovalCause::Loose;
   };
   StartReady();

@@ -28,7 +28,7 @@ class WorldConsoleTest : public test::WorldFixture {
  protected:
   void SetUp() override {
     WorldFixture::SetUp();
-    VoxelWorld::hooks.saveLoading = [this](bool first, std::string_view name) {
+    world_.hooks.saveLoading = [this](bool first, std::string_view name) {
       loads.push_back((first ? "first " : "later ") + std::string(name));
     };
   }

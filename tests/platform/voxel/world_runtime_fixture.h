@@ -51,9 +51,8 @@ class WorldFixture : public testing_support::RuntimeFixture {
     RuntimeFixture::SetUp();
     RegisterVoxelTypes();
     engine::Registry::Get().Add<ContactRecorder>("ContactRecorder");
-    VoxelWorld::hooks = {};
     savesDir_ = root_ + "/worlds";
-    WorldSettings::savesFolder = savesDir_;
+    world_.savesFolder = savesDir_;
     std::filesystem::create_directories(root_ + "/voxels");
     std::ofstream(root_ + "/voxels/test.json") << kWorldCatalogue;
     WriteTemplate("World/Placeholder", R"({"name": "Placeholder",
@@ -65,10 +64,10 @@ class WorldFixture : public testing_support::RuntimeFixture {
     MakeRuntime();
   }
   void TearDown() override {
-    VoxelWorld::hooks = {};
-    WorldSettings::savesFolder.clear();
+    rt_.reset();  // the world goes while its services are still there
     RuntimeFixture::TearDown();
   }
+  void HandServices(engine::Runtime& runtime) override { runtime.SetService(&world_); }
 
   // Loads the world scene; `fields` override the world's content fields.
   void StartWorld(const nlohmann::json& fields = nlohmann::json::object()) {
@@ -124,6 +123,7 @@ class WorldFixture : public testing_support::RuntimeFixture {
     return -1;
   }
 
+  WorldServices world_;  // handed to every runtime; hooks empty unless a test fills them
   std::string savesDir_;
 };
 
