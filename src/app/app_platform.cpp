@@ -8,6 +8,7 @@
 #include "ads/ads_manager.h"
 #include "app/script_runner.h"
 #include "platform/engine/runtime.h"
+#include "platform/engine/ui/ui_events.h"
 #include "platform/services/platform_services.h"
 
 bool AppPlatform::Init(const std::string& clockSetting, const std::string& contentRoot,
@@ -46,12 +47,17 @@ void AppPlatform::Attach(engine::Runtime& rt) {
   p.notifications = notifications_.get();
   // A full-screen ad takes the focus while it plays; the networks report it on the main thread.
   ads_->SetFocusSink([&rt](bool hasFocus) { rt.SetFocus(hasFocus); });
-  rt.AddClockListener([this](const engine::FrameTime& t) {
+  rt.AddClockListener([this, &rt](const engine::FrameTime& t) {
     services::Platform().clock->Advance(t.deltaTime);
     if (notifications_) {
       notifications_->Update(services::WallTime::Of(services::Platform().clock->Now()));
     }
     ads_->Tick(t.deltaTime);
+    // The game's UI keeps clear of the banners, as it would of a phone's.
+    ads_->ReadShowing(showing_);
+    engine::ScreenInsets insets;
+    services::BannerInsets(showing_, insets.top, insets.bottom);
+    if (rt.Ui().SafeInsets() != insets) rt.Ui().SetSafeInsets(insets);
   });
   rt.SetQueueDrain([this] { queue_.Drain(); });
 }

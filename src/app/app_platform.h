@@ -47,4 +47,5 @@ class AppPlatform {
   std::shared_ptr<char> scriptToken_ = std::make_shared<char>(0);
   bool watchingOffers_ = false;
   std::unique_ptr<services::ProfileNotifications> notifications_;
+  services::AdScreenState showing_;  // read each frame for the banners' insets
 };

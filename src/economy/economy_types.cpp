@@ -80,5 +80,6 @@ void RegisterEconomyTypes() {
       .Field("objUI", &ItemBar::objUI)
       .Field("objContentInventory", &ItemBar::objContentInventory)
       .Field("itemInventory", &ItemBar::itemInventory)
+      .Field("slotCount", &ItemBar::slotCount)
       .Method("LoadInventory", &ItemBar::LoadInventory);
 }

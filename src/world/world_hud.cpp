@@ -101,3 +101,8 @@ engine::Routine WorldHud::DelayShowAds() {
 void WorldHud::LoadInventory() {
   if (ItemBar* bar = itemBar.Get()) bar->LoadInventory();
 }
+
+int WorldHud::ItemInSlot(int slot) const {
+  const ItemBar* bar = itemBar.Get();
+  return bar ? bar->ItemInSlot(slot) : -1;
+}

@@ -25,6 +25,7 @@ class WorldHud : public voxel::DefaultWorldUi {
   void OnShow();      // subscriber of the ad manager's offers: the paced-interstitial sequence
 
   void LoadInventory() override;  // refreshes the item bar
+  int ItemInSlot(int slot) const override;
 
  protected:
   void InitUi() override;  // the default UI's part, then the banner and the offer timer

@@ -16,6 +16,7 @@
 #include "common/run_game.h"
 #include "desktop_test_support.h"
 #include "platform/engine/ui/rect_layout.h"
+#include "platform/services/ad_screen.h"
 
 namespace {
 
@@ -226,10 +227,13 @@ TEST(ScriptedSession, TheWorldSceneShowsTheTerrainUnderTheSkyWithTheHudAtAnySize
     // The HUD over it: the gold balance at the top left (a coin's yellow in it), the crosshair
     // in the middle, the item bar along the bottom.
     const float s = desktop::UiView::For(w, h).scale;
-    EXPECT_GE(desktop_test::DistinctColours(p, int(16 * s), int(16 * s), int(220 * s), int(52 * s)),
-              4)
+    // The balances sit below the banner's strip.
+    const desktop::UiView view = desktop::UiView::For(w, h);
+    const float top = services::PlaceBanner({}, view.LayoutSize().x, view.LayoutSize().y).h + 8;
+    EXPECT_GE(
+        desktop_test::DistinctColours(p, int(16 * s), int(top * s), int(220 * s), int(52 * s)), 4)
         << size;
-    const Rgb coin = Mean(p, int(34 * s), int(30 * s), int(20 * s), int(20 * s));
+    const Rgb coin = Mean(p, int(34 * s), int((top + 14) * s), int(20 * s), int(20 * s));
     EXPECT_TRUE(coin.r > 180 && coin.g > 120 && coin.b < 100) << size << ": no coin";
     const Rgb cross = Mean(p, w / 2 - 1, h / 2 - 1, 2, 2);
     const Rgb beside = Mean(p, w / 2 + int(12 * s), h / 2 + int(12 * s), 4, 4);

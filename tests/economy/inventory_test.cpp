@@ -7,6 +7,7 @@
 #include "economy/config.h"
 #include "economy/inventory_item_handle.h"
 #include "economy/inventory_popup.h"
+#include "economy/item_bar.h"
 #include "economy/item_pack.h"
 #include "economy/shop_popup.h"
 #include "economy_fixture.h"
@@ -290,6 +291,48 @@ TEST_F(ItemBarSlots, GrowUntilEveryShownIndexHasItsChildAndAreNeverRemoved) {
   items_.allItems.clear();
   hud->LoadInventory();
   EXPECT_TRUE(Shown(slots).empty());
+}
+
+TEST_F(ItemBarSlots, ShowAWindowThatMovesOnlyAsFarAsTheSelectionNeeds) {
+  defs.clear();
+  items_.allItems.clear();
+  for (const char* name : {"A", "B", "C", "D", "E", "F", "G"})
+    Add(name, ItemCategory::Voxel, 1);
+  items_.allItems[1].quantity = 0;  // B: not in the bar, so slots hold 0, 2, 3, ...
+  ItemBar* bar = Find("Hud")->Get<ItemBar>();
+  bar->slotCount = 3;
+  auto slotsNow = [&] {
+    std::vector<int> out;
+    for (int k = 0; k < 4; ++k)
+      out.push_back(bar->ItemInSlot(k));
+    return out;
+  };
+  struct Step {
+    int select;
+    std::vector<std::string> shown;
+    std::vector<int> inSlots;
+  } steps[] = {
+      {0, {"0:1", "2:1", "3:1"}, {0, 2, 3, -1}},
+      {3, {"0:1", "2:1", "3:1"}, {0, 2, 3, -1}},  // inside: the window stays
+      {5, {"3:1", "4:1", "5:1"}, {3, 4, 5, -1}},  // past its end: moved just far enough
+      {4, {"3:1", "4:1", "5:1"}, {3, 4, 5, -1}},
+      {2, {"2:1", "3:1", "4:1"}, {2, 3, 4, -1}},  // before its start
+      {6, {"4:1", "5:1", "6:1"}, {4, 5, 6, -1}},
+  };
+  for (const Step& s : steps) {
+    items_.selectedItemIndex = s.select;
+    hud->LoadInventory();
+    EXPECT_EQ(Shown(slots), s.shown) << "selected " << s.select;
+    EXPECT_EQ(slotsNow(), s.inSlots) << "selected " << s.select;
+    EXPECT_TRUE(RowFor(slots, s.select)->objSelect->IsActive()) << "selected " << s.select;
+  }
+  EXPECT_EQ(bar->ItemInSlot(-1), -1);
+  // Fewer items than slots: all show, from the first.
+  for (size_t i = 2; i < items_.allItems.size(); ++i)
+    items_.allItems[i].quantity = 0;
+  hud->LoadInventory();
+  EXPECT_EQ(Shown(slots), (std::vector<std::string>{"0:1"}));
+  EXPECT_EQ(slotsNow(), (std::vector<int>{0, -1, -1, -1}));
 }
 
 TEST_F(ItemBarSlots, FollowThePlayersOwnListOutsideBuildMode) {

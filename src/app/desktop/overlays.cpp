@@ -59,15 +59,8 @@ void OverlayPainter::Ads(const services::AdScreenState& ads, const UiView& view)
   char line[96];
   // Banners first: a full-screen ad covers them.
   for (const services::VisibleBanner& b : ads.banners) {
-    // A banner is sized in device pixels of a phone; a quarter larger reads well here.
-    const float bw = std::min(b.size.width * 1.25f * s, w), bh = b.size.height * 1.25f * s;
-    float x = (w - bw) / 2, y = 0;
-    using P = services::BannerPosition;
-    if (b.position == P::Bottom || b.position == P::BottomLeft || b.position == P::BottomRight)
-      y = h - bh;
-    if (b.position == P::Center) y = (h - bh) / 2;
-    if (b.position == P::TopLeft || b.position == P::BottomLeft) x = 0;
-    if (b.position == P::TopRight || b.position == P::BottomRight) x = w - bw;
+    const services::BannerArea a = services::PlaceBanner(b, w / s, h / s);
+    const float x = a.x * s, y = a.y * s, bw = a.w * s, bh = a.h * s;
     painter_.Sprite(*white_, x, y, x + bw, y + bh, {16, 20, 26, 120});
     painter_.Sprite(*white_, x + 2 * s, y + 2 * s, x + bw - 2 * s, y + bh - 2 * s, kPaper);
     const float badge = bh - 16 * s;

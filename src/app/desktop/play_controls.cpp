@@ -19,6 +19,7 @@
 #include "platform/engine/ui/ui_events.h"
 #include "platform/engine/ui/ui_layout.h"
 #include "platform/voxel/default_world_ui.h"
+#include "platform/voxel/world_ui.h"
 #include "platform/voxel/world_view.h"
 
 namespace desktop {
@@ -263,8 +264,11 @@ bool PlayControls::OnKey(const InputEvent& e, const Scene& scene, Window& window
     return false;
   }
   if (e.key >= Key::Digit1 && e.key <= Key::Digit9) {
-    const int index = static_cast<int>(e.key) - static_cast<int>(Key::Digit1);
-    if (static_cast<size_t>(index) < world.playerItems().Items().size()) {
+    // A digit picks a slot of the bar, which shows a window of the list.
+    const int slot = static_cast<int>(e.key) - static_cast<int>(Key::Digit1);
+    const voxel::WorldUi* bar = voxel::WorldUi::Current();
+    const int index = bar ? bar->ItemInSlot(slot) : slot;
+    if (index >= 0 && static_cast<size_t>(index) < world.playerItems().Items().size()) {
       scene.runtime.Input([&] { world.SelectItem(index); });
     }
     return true;
@@ -411,10 +415,18 @@ void PlayControls::PadOverPopup(const Scene& scene, const voxel::PadActions& pad
 }
 
 void PlayControls::SelectRelative(engine::Runtime& runtime, voxel::WorldControls& world, int step) {
-  const int count = static_cast<int>(world.playerItems().Items().size());
+  const std::vector<voxel::InventoryItem>& list = world.playerItems().Items();
+  const int count = static_cast<int>(list.size());
   if (count == 0) return;
   const int now = world.playerItems().selectedItemIndex;
-  const int next = now < 0 ? (step > 0 ? 0 : count - 1) : ((now + step) % count + count) % count;
+  const int dir = step > 0 ? 1 : -1;
+  int next = now < 0 ? (step > 0 ? 0 : count - 1) : ((now + step) % count + count) % count;
+  // Over the items the bar shows: those with some left.
+  for (int tries = 0; !(list[next].item && list[next].quantity > 0);
+       next = (next + dir + count) % count) {
+    if (++tries == count) return;
+  }
+  if (next == now) return;
   runtime.Input([&] { world.SelectItem(next); });
 }
 

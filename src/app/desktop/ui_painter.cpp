@@ -57,12 +57,17 @@ void UiPainter::Text(std::string_view text, const TextStyle& style, const engine
   layout_.Build(font_, text, style, rect, quads_);
   RGBA8 iconColour{255, 255, 255, colour.a};  // icons keep their own colours
   if (0.3f * colour.r + 0.59f * colour.g + 0.11f * colour.b > 0.6f * 255) {
-    float d = std::max(1.0f, style.pixelSize * 0.05f);
-    RGBA8 shade{0, 0, 0, static_cast<uint8_t>(colour.a * 0.45f)};
+    // A dark halo all round and a drop shadow: light text reads over a white wall as well
+    // as over the sky.
+    const float d = std::max(1.0f, style.pixelSize * 0.05f);
+    const RGBA8 halo{0, 0, 0, static_cast<uint8_t>(colour.a * 0.7f)};
+    const RGBA8 shade{0, 0, 0, static_cast<uint8_t>(colour.a * 0.5f)};
     for (const TextQuad& q : quads_)
-      if (q.icon < 0)
+      if (q.icon < 0) {
         out_->Quad(q.x0 + d, q.y0 + d, q.x1 + d, q.y1 + d, q.u0, q.v0, q.u1, q.v1, shade,
                    QuadKind::Shadow);
+        out_->Quad(q.x0, q.y0, q.x1, q.y1, q.u0, q.v0, q.u1, q.v1, halo, QuadKind::Shadow);
+      }
   }
   for (const TextQuad& q : quads_) {
     if (q.icon < 0) {

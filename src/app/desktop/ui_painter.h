@@ -26,7 +26,7 @@ class UiPainter {
   }
   // The sprite stretched over the rect (whole pixels), nine-sliced when it has insets.
   void Sprite(const desktop::Sprite& sprite, float x0, float y0, float x1, float y1, RGBA8 colour);
-  // Light text gets a soft drop shadow, so it reads over the world.
+  // Light text gets a dark halo and a soft drop shadow, so it reads over any background.
   void Text(std::string_view text, const TextStyle& style, const engine::ScreenRect& rect,
             RGBA8 colour);
 

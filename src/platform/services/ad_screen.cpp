@@ -1,8 +1,12 @@
 #include "platform/services/ad_screen.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace services {
+namespace {
+constexpr float kBannerLarger = 1.25f;  // device pixels of a phone to layout units
+}  // namespace
 
 const char* FullScreenKindName(FullScreenKind kind) {
   switch (kind) {
@@ -95,6 +99,32 @@ void AdScreen::ReportFocus(bool hasFocus) {
     sink = sink_;
   }
   if (sink) sink(hasFocus);
+}
+
+BannerArea PlaceBanner(const VisibleBanner& banner, float width, float height) {
+  BannerArea a;
+  a.w = std::min(static_cast<float>(banner.size.width) * kBannerLarger, width);
+  a.h = static_cast<float>(banner.size.height) * kBannerLarger;
+  a.x = (width - a.w) / 2;
+  using P = BannerPosition;
+  const P p = banner.position;
+  if (p == P::Bottom || p == P::BottomLeft || p == P::BottomRight) a.y = height - a.h;
+  if (p == P::Center) a.y = (height - a.h) / 2;
+  if (p == P::TopLeft || p == P::BottomLeft) a.x = 0;
+  if (p == P::TopRight || p == P::BottomRight) a.x = width - a.w;
+  return a;
+}
+
+void BannerInsets(const AdScreenState& state, float& top, float& bottom) {
+  top = bottom = 0;
+  for (const VisibleBanner& b : state.banners) {
+    using P = BannerPosition;
+    const float h = static_cast<float>(b.size.height) * kBannerLarger;
+    if (b.position == P::Top || b.position == P::TopLeft || b.position == P::TopRight)
+      top = std::max(top, h);
+    if (b.position == P::Bottom || b.position == P::BottomLeft || b.position == P::BottomRight)
+      bottom = std::max(bottom, h);
+  }
 }
 
 }  // namespace services

@@ -45,6 +45,16 @@ struct AdScreenState {
   bool BannerVisible() const { return !banners.empty(); }
 };
 
+// Where a visible banner shows on a screen of `width` x `height` UI layout units. A banner is
+// sized in a phone's device pixels; it shows a quarter larger in units, as it reads on a phone.
+struct BannerArea {
+  float x = 0, y = 0, w = 0, h = 0;
+};
+BannerArea PlaceBanner(const VisibleBanner& banner, float width, float height);
+// How far the visible banners reach in from the screen's top and bottom edges, in layout units
+// (0 where none shows): the game's UI keeps clear of that.
+void BannerInsets(const AdScreenState& state, float& top, float& bottom);
+
 class AdScreen {
  public:
   using FocusSink = std::function<void(bool hasFocus)>;

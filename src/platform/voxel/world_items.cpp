@@ -26,7 +26,9 @@ void WorldItems::Load(const VoxelCatalogue& voxels, std::string_view worldName,
     }
   }
   for (const VoxelType& type : voxels.Types()) {
-    if (type.id == kAir || type.hidden) continue;
+    // A type that an item of the folders already places (the Torch item places the torch) is
+    // offered once, under that item's name.
+    if (type.id == kAir || type.hidden || byVoxel_.count(type.id)) continue;
     auto item = std::make_unique<ItemDefinition>();
     item->name = type.name;
     item->title = type.name;
@@ -46,8 +48,7 @@ void WorldItems::Register(std::unique_ptr<ItemDefinition> item, const WorldHooks
   ItemDefinition* raw = item.get();
   owned_.push_back(std::move(item));
   byName_[raw->name] = raw;
-  if (raw->category == ItemCategory::Voxel && raw->voxelType && !byVoxel_.count(raw->voxelType->id))
-    byVoxel_[raw->voxelType->id] = raw;
+  if (raw->voxelType && !byVoxel_.count(raw->voxelType->id)) byVoxel_[raw->voxelType->id] = raw;
   if (hooks.itemRegistered) {
     hooks.itemRegistered(*raw, player);
   } else {

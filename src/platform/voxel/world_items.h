@@ -32,13 +32,15 @@ class WorldItems {
 
   // Rebuilds the list of all items and the definitions, in this order: the definitions of
   // "Cubelore/Defaults", of "Worlds/<world>", of "<world>", then one Voxel item for each type
-  // that is not hidden. A definition whose asset name is taken is skipped. Hooks: as
+  // that is not hidden and that no definition of the folders places. A definition whose asset
+  // name is taken is skipped. Hooks: as
   // WorldHooks says. The collected items are dropped (their definitions go) and the first
   // entry is selected.
   void Load(const VoxelCatalogue& voxels, std::string_view worldName, const WorldHooks& hooks);
 
   ItemDefinition* Find(std::string_view assetName) const;
-  // The Voxel item made for the type, or nullptr.
+  // The first item that places the type (a folder's, else the Voxel item made for it), or
+  // nullptr.
   ItemDefinition* ForVoxel(VoxelTypeId type) const;
   const std::vector<std::unique_ptr<ItemDefinition>>& Definitions() const { return owned_; }
 

@@ -21,6 +21,9 @@ class WorldUi : public engine::Component {
   engine::Ref<engine::Object> objLoadingAds;  // overlay shown before a paced interstitial
 
   virtual void LoadInventory() {}  // refreshes the item bar; the HUD overrides it
+  // The list index of the item in bar slot `slot` (0 the first), or -1 for an empty slot; the
+  // digit keys select through it. Here the bar shows the list from its start.
+  virtual int ItemInSlot(int slot) const { return slot; }
   // Raises OnSelect when it has a subscriber.
   void UpdateSelect() {
     if (!OnSelect.Empty()) OnSelect.Invoke();

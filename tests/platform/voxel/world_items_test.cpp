@@ -34,6 +34,8 @@ TEST(WorldItemsTest, CatalogueLoadRegistersTheFoldersInOrderThenOneItemPerShownV
     if (folder == kDefaultItemFolder) {
       list.push_back(Item("Grenade", ItemCategory::General));
       list.push_back(Item("stone", ItemCategory::Voxel));  // takes the voxel item's name
+      list.push_back(Item("Torch", ItemCategory::Torch));  // places the torch: no "torch" item
+      list.back()->voxelType = &test::TestCatalogue().Get(test::Type("torch"));
     } else if (folder == "Worlds/island") {
       list.push_back(Item("Hut", ItemCategory::Model));
       list.push_back(Item("Grenade", ItemCategory::General));  // taken: skipped
@@ -50,25 +52,17 @@ TEST(WorldItemsTest, CatalogueLoadRegistersTheFoldersInOrderThenOneItemPerShownV
   WorldItems items;
   items.player.buildMode = true;
   items.Load(test::TestCatalogue(), "island", hooks);
-  const std::vector<std::string> expected = {"loading",
-                                             "folder Cubelore/Defaults",
-                                             "seed Grenade",
-                                             "seed stone",
-                                             "folder Worlds/island",
-                                             "seed Hut",
-                                             "folder island",
-                                             "seed dirt",
-                                             "seed trunk",
-                                             "seed leaves",
-                                             "seed glass",
-                                             "seed torch",
-                                             "seed block",
-                                             "seed ice",
-                                             "seed frosted",
-                                             "loaded"};
+  const std::vector<std::string> expected = {"loading",      "folder Cubelore/Defaults",
+                                             "seed Grenade", "seed stone",
+                                             "seed Torch",   "folder Worlds/island",
+                                             "seed Hut",     "folder island",
+                                             "seed dirt",    "seed trunk",
+                                             "seed leaves",  "seed glass",
+                                             "seed block",   "seed ice",
+                                             "seed frosted", "loaded"};
   EXPECT_EQ(log, expected);
   EXPECT_EQ(items.player.allItems.size(), 11u) << "water is hidden";
-  EXPECT_EQ(items.player.allItems[2].quantity, 2.0f);
+  EXPECT_EQ(items.player.allItems[3].quantity, 2.0f);
   EXPECT_EQ(items.player.selectedItemIndex, 0);
   // A voxel item carries what its voxel type says.
   const ItemDefinition* glass = items.Find("glass");
@@ -79,6 +73,8 @@ TEST(WorldItemsTest, CatalogueLoadRegistersTheFoldersInOrderThenOneItemPerShownV
   EXPECT_EQ(items.ForVoxel(test::Type("glass")), glass);
   EXPECT_EQ(items.Find("stone")->category, ItemCategory::Voxel);
   EXPECT_EQ(items.Find("stone")->voxelType, nullptr) << "the folder's stone came first";
+  EXPECT_EQ(items.Find("torch"), nullptr) << "the torch is offered once, as the Torch";
+  EXPECT_EQ(items.ForVoxel(test::Type("torch")), items.Find("Torch"));
 }
 
 TEST(WorldItemsTest, WithoutHooksEveryItemStartsWithTheDefaultQuantity) {

@@ -19,6 +19,15 @@ class RectLayout : public Component {
   Vec2 pivot{0.5f, 0.5f};
   Vec2 anchoredPosition;     // pivot offset from the anchors' reference point, pixels
   Vec2 sizeDelta{100, 100};  // size added to the anchors' span, pixels
+  // Placed in the screen's safe area (its parent's rect without what the system draws over the
+  // screen's edges, such as an ad banner) instead of the whole of its parent's rect.
+  bool safeArea = false;
+  // Scaled down evenly, and moved in, when it does not fit its parent's rect (or safe area)
+  // with kFitMargin to spare; drawn at its own size when it fits. Its transform is not
+  // touched, so a tween of its scale runs as written.
+  bool shrinkToFit = false;
+
+  static constexpr float kFitMargin = 8;
 
   // This rect inside a parent rect, before any scale.
   ScreenRect Place(const ScreenRect& parent) const;

@@ -18,6 +18,10 @@ class UiEvents {
   Vec2 ScreenSize() const { return screen_; }
   UiWalkScratch& WalkScratch() { return walk_; }  // for VisitUi only
   void SetScreenSize(Vec2 size) { screen_ = size; }
+  // What the system draws over the screen's edges now (the front end or the composition root
+  // keeps it up to date); layouts that ask keep clear of it.
+  ScreenInsets SafeInsets() const { return safe_; }
+  void SetSafeInsets(ScreenInsets insets) { safe_ = insets; }
 
   // Topmost object under the point with an image or label that takes pointers, or nullptr.
   Object* HitTest(Vec2 point) const;
@@ -35,6 +39,7 @@ class UiEvents {
  private:
   Runtime& runtime_;
   Vec2 screen_{1280, 720};
+  ScreenInsets safe_;
   Vec2 last_;
   Ref<Object> hovered_;
   Ref<Object> pressed_;

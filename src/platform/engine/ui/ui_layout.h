@@ -14,6 +14,13 @@ namespace engine {
 class Object;
 class Runtime;
 
+// What the system draws over the screen's edges (an ad banner), in layout units; layouts that
+// ask to keep clear of it (RectLayout::safeArea) are placed inside it.
+struct ScreenInsets {
+  float top = 0, bottom = 0;
+  friend bool operator==(const ScreenInsets&, const ScreenInsets&) = default;
+};
+
 struct UiPlacement {
   ScreenRect rect;   // on screen, scale applied
   Vec2 scale{1, 1};  // accumulated scale, for text size and borders
@@ -29,6 +36,7 @@ struct UiWalkScratch {
 
 // Visits every UI object that is active in the hierarchy, in drawing order: UI roots by sort
 // order, then each tree parent first and siblings in order (later ones draw over earlier).
+// The safe area is the runtime's (UiEvents::SafeInsets).
 void VisitUi(Runtime& runtime, Vec2 screenSize,
              const std::function<void(Object&, const UiPlacement&)>& visit);
 

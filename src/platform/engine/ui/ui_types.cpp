@@ -18,7 +18,9 @@ void RegisterUiTypes() {
       .Field("anchorMax", &RectLayout::anchorMax)
       .Field("pivot", &RectLayout::pivot)
       .Field("pos", &RectLayout::anchoredPosition)
-      .Field("size", &RectLayout::sizeDelta);
+      .Field("size", &RectLayout::sizeDelta)
+      .Field("safeArea", &RectLayout::safeArea)
+      .Field("shrinkToFit", &RectLayout::shrinkToFit);
   r.Add<TextLabel>("TextLabel")
       .Field("text", &TextLabel::text)
       .Field("fontSize", &TextLabel::fontSize)
