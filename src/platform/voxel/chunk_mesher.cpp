@@ -1,6 +1,7 @@
 #include "platform/voxel/chunk_mesher.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -34,6 +35,7 @@ inline Lanes Load(const uint16_t* p) {
 inline void Store(uint16_t* p, Lanes l) {
   std::memcpy(p, &l, sizeof(l));
 }
+typedef int16_t Counts __attribute__((vector_size(16)));  // what comparing Lanes gives
 inline bool Any(Lanes l) {
   uint64_t w[2];
   std::memcpy(w, &l, sizeof(w));
@@ -78,7 +80,11 @@ inline Color32 Multiply(Color32 a, Color32 b) {
 
 }  // namespace
 
-ChunkMesher::ChunkMesher() : expanded_(new Voxel[kChunkVolume]) {
+ChunkMesher::ChunkMesher()
+    : expanded_(new Voxel[kChunkVolume]),
+      flatLight_(new Voxel[kChunkVolume]),
+      planes_(new MeshPlanes),
+      tint_(new uint32_t[kChunkVolume]) {
   opaque_.Resize(kFaceCount * kChunkVolume);  // every face of every cell: the most there can be
   clear_.Resize(kFaceCount * kChunkVolume);
 }
@@ -118,6 +124,16 @@ void ChunkMesher::Borders(const MeshInput& in) {
       }
     }
   }
+}
+
+const Voxel* ChunkMesher::FlatLight(uint8_t light) {
+  if (flatLightValue_ != light) {
+    Voxel cell;
+    cell.light = light;
+    std::fill_n(flatLight_.get(), kChunkVolume, cell);
+    flatLightValue_ = light;
+  }
+  return flatLight_.get();
 }
 
 bool ChunkMesher::Hidden() const {
@@ -230,32 +246,22 @@ void ChunkMesher::CullSameType(const ChunkMasks& m, const Voxel* v, const MeshIn
   for (int f = 0; f < kFaceCount; ++f) {
     const Chunk* n = in.neighbours[f];
     if (!n) continue;
+    const bool xFace = f == kPosX || f == kNegX, yFace = f == kPosY || f == kNegY;
+    const int edge = (f & 1) ? 0 : 15;  // this chunk's layer on that side
     for (int a = 0; a < 16; ++a) {
       const uint32_t next = borderDrawn_[f][a] & ~borderOpaque_[f][a];
       if (!next) continue;
-      for (int b = 0; b < 16; ++b) {
-        int x, y, z, bit;
-        uint16_t* face;
-        switch (f) {
-          case kPosX:
-          case kNegX:  // a is y, b is z
-            x = f == kPosX ? 15 : 0, y = a, z = b, bit = b;
-            face = &face_[f][y][x];
-            break;
-          case kPosY:
-          case kNegY:  // a is z, b is x
-            x = b, y = f == kPosY ? 15 : 0, z = a, bit = b;
-            face = &face_[f][y][z];
-            break;
-          default:  // a is y, b is x
-            x = b, y = a, z = f == kPosZ ? 15 : 0, bit = b;
-            face = &face_[f][y][z];
-            break;
-        }
-        if (!(next >> bit & 1) || !(clear[y][z] >> x & 1) || !(*face >> bit & 1)) continue;
+      // x borders: a is y, bits are z; y borders: a is z, bits x; z borders: a is y, bits x.
+      uint16_t& face = xFace ? face_[f][a][edge] : yFace ? face_[f][edge][a] : face_[f][a][edge];
+      uint32_t pairs = next & face;
+      if (!xFace) pairs &= yFace ? clear[edge][a] : clear[a][edge];
+      for (; pairs; pairs &= pairs - 1) {
+        const int b = __builtin_ctz(pairs);
+        const int x = xFace ? edge : b, y = yFace ? edge : a, z = xFace ? b : yFace ? a : edge;
+        if (xFace && !(clear[y][z] >> x & 1)) continue;
         const Voxel there = n->Get((x + int(kFaceStep[f].x)) & 15, (y + int(kFaceStep[f].y)) & 15,
                                    (z + int(kFaceStep[f].z)) & 15);
-        if (there.type == v[VoxelIndex(x, y, z)].type) cull(*face, 1u << bit);
+        if (there.type == v[VoxelIndex(x, y, z)].type) cull(face, 1u << b);
       }
     }
   }
@@ -265,105 +271,183 @@ template <int F, bool kTinted>
 void ChunkMesher::CollectFace(const Voxel* v, const MeshInput& in) {
   using A = FaceAxes<F>;
   constexpr bool kSliceMajor = A::kNormal == 1;
-  constexpr int kSliceStep = kStride[A::kNormal], kRowStep = kStride[A::kRow],
-                kColStep = kStride[A::kCol];
-  constexpr int kFront = A::kDir * kSliceStep;
-  constexpr int kEdge = A::kDir > 0 ? 15 : 0;                   // slice whose front lies outside
-  constexpr int kWrap = (A::kDir > 0 ? -15 : 15) * kSliceStep;  // to the neighbour
-  auto mask = [this](int s, int r) -> uint16_t& {
-    return kSliceMajor ? face_[F][s][r] : face_[F][r][s];
-  };
-
-  // Which slices show anything at all.
+  // Which slices show anything at all, and how many rows do.
   uint32_t slices = 0;
+  Counts empty{};  // minus the empty rows, by lane
   if (kSliceMajor) {
-    for (int s = 0; s < 16; ++s)
-      slices |= uint32_t{Any(Load(face_[F][s]) | Load(face_[F][s] + 8))} << s;
+    for (int s = 0; s < 16; ++s) {
+      const Lanes lo = Load(face_[F][s]), hi = Load(face_[F][s] + 8);
+      empty += (lo == 0) + (hi == 0);
+      slices |= uint32_t{Any(lo | hi)} << s;
+    }
   } else {
     Lanes lo{}, hi{};
     for (int r = 0; r < 16; ++r) {
-      lo |= Load(face_[F][r]);
-      hi |= Load(face_[F][r] + 8);
+      const Lanes a = Load(face_[F][r]), b = Load(face_[F][r] + 8);
+      empty += (a == 0) + (b == 0);
+      lo |= a;
+      hi |= b;
     }
     for (int s = 0; s < 8; ++s)
       slices |= uint32_t{lo[s] != 0} << s | uint32_t{hi[s] != 0} << (s + 8);
   }
   faceStart_[RangeOf(F)] = static_cast<uint32_t>(opaqueCount_);
   if (!slices) return;
-
-  if (slices >> kEdge & 1) {
-    const Chunk* n = in.neighbours[F];
-    if (!n || n->IsUniform()) {
-      std::memset(edgeLight_, n ? n->UniformValue().light : kSkyLight, sizeof(edgeLight_));
-    } else {
-      const Voxel* nv = n->Data();
-      for (int r = 0; r < 16; ++r)
-        for (int c = 0; c < 16; ++c)
-          edgeLight_[r][c] = nv[kEdge * kSliceStep + r * kRowStep + c * kColStep + kWrap].light;
+  // Faces on many rows (random fill, a checkerboard) are read from the planes, filled once for
+  // the whole chunk; the few rows of a surface are read from the cells row by row.
+  int emptyRows = 0;
+  for (int k = 0; k < 8; ++k)
+    emptyRows -= empty[k];
+  if (!kTinted && emptyRows <= 128) {
+    if (!planesFilled_) {
+      planes_->Fill(v, in.neighbours, kSkyLight);
+      planesFilled_ = true;
     }
+    CollectRows<F, false, true>(slices, v, in);
+  } else {
+    CollectRows<F, kTinted, false>(slices, v, in);
   }
+}
+
+// Takes a direction's faces apart into quads, slice by slice. Which neighbouring faces merge
+// (equal type, light in front and tint) is found for whole rows first, from the rows' type and
+// light bytes, so that the quads come out of bit arithmetic with few branches.
+template <int F, bool kTinted, bool kPlanes>
+void ChunkMesher::CollectRows(uint32_t slices, const Voxel* v, const MeshInput& in) {
+  using A = FaceAxes<F>;
+  constexpr bool kSliceMajor = A::kNormal == 1;
+  constexpr int kSliceStep = kStride[A::kNormal], kRowStep = kStride[A::kRow],
+                kColStep = kStride[A::kCol];
+  constexpr int kFront = A::kDir * kSliceStep;
+  constexpr int kEdge = A::kDir > 0 ? 15 : 0;                   // slice whose front lies outside
+  constexpr int kWrap = (A::kDir > 0 ? -15 : 15) * kSliceStep;  // to the neighbour
+  constexpr int kTail = F == kPosY ? 0 : F == kNegY ? 2 : 1;    // the palette's top/side/bottom
+  auto mask = [this](int s, int r) -> uint16_t& {
+    return kSliceMajor ? face_[F][s][r] : face_[F][r][s];
+  };
+
+  // Without the planes, the rows are read from the cells: a voxel's type is its first byte and
+  // its light the second. The light in front of the edge slice comes from the neighbour, read
+  // with the same strides.
+  const Voxel* edgeCells = nullptr;
+  if (!kPlanes && (slices >> kEdge & 1)) {
+    const Chunk* n = in.neighbours[F];
+    edgeCells =
+        (n && !n->IsUniform() ? n->Data() : FlatLight(n ? n->UniformValue().light : kSkyLight)) +
+        kEdge * kSliceStep + kWrap;
+  }
+  alignas(16) uint8_t rowTypes[16][16], rowLights[16][16];
+  const MeshPlanes& p = *planes_;
+  auto types = [&](int s, int r) -> const uint8_t* {
+    if (!kPlanes) return rowTypes[r];
+    return A::kNormal == 0 ? p.typeT[r][s] : A::kNormal == 1 ? p.type[s][r] : p.type[r][s];
+  };
+  auto lights = [&](int s, int r) -> const uint8_t* {
+    if (!kPlanes) return rowLights[r];
+    return A::kNormal == 0   ? p.lightT[r][s + A::kDir + 1]
+           : A::kNormal == 1 ? p.light[s + A::kDir + 1][r + 1]
+                             : p.light[r + 1][s + A::kDir + 1];
+  };
+  auto readRow = [&](int s, int r) {
+    const Voxel* cells = v + s * kSliceStep + r * kRowStep;
+    const Voxel* front = (s == kEdge ? edgeCells + r * kRowStep : cells + kFront);
+    if (kColStep == 1) {
+      SplitRow(cells, rowTypes[r], nullptr);
+      SplitRow(front, nullptr, rowLights[r]);
+    } else {
+      for (int c = 0; c < 16; ++c) {
+        rowTypes[r][c] = cells[c * kColStep].type;
+        rowLights[r][c] = front[c * kColStep].light;
+      }
+    }
+  };
 
   const MeshPalette& palette = *in.palette;
-  const Chunk& chunk = *in.chunk;
-  const bool merge = mergeFaces;
+  const uint32_t* tint = tint_.get();
   PackedQuad* opaque = opaque_.data();
   PackedQuad* clear = clear_.data();
   size_t opaqueCount = opaqueCount_, clearCount = clearCount_;
+  auto emit = [&](uint32_t place, uint8_t type, int index) {
+    uint64_t tail = palette.types[type].quadTail[kTail];
+    if (kTinted && tint[index] != 0xFFFFFFFFu) {
+      tail = (tail & ~uint64_t{0xFFFFFFFF}) |
+             PackColor(Multiply(palette.types[type].color, UnpackColor(tint[index])));
+    }
+    PackedQuad* q;
+    if (__builtin_expect((tail >> 24 & 0xFF) == 0xFF, 1)) {
+      q = opaque + opaqueCount++;
+    } else {
+      q = clear + clearCount++;
+    }
+    q->place = place;
+    std::memcpy(reinterpret_cast<unsigned char*>(q) + offsetof(PackedQuad, color), &tail,
+                sizeof(tail));
+  };
+  const bool merge = mergeFaces;
 
   for (; slices; slices &= slices - 1) {
     const int s = __builtin_ctz(slices);
-    const bool edge = s == kEdge;
-    const Voxel* slice = v + s * kSliceStep;
-    // Everything two faces must share to merge: type, the light in front, and the tint.
-    auto keyAt = [&](int r, int c) -> uint64_t {
-      const int i = r * kRowStep + c * kColStep;
-      const uint8_t light = edge ? edgeLight_[r][c] : slice[i + kFront].light;
-      uint64_t key = uint64_t{slice[i].type} | uint64_t{light} << 8;
-      if (kTinted) key |= uint64_t{PackColor(chunk.TintAt(s * kSliceStep + i))} << 16;
-      return key;
-    };
-    for (int r = 0; r < 16; ++r) {
-      for (uint32_t bits = mask(s, r); bits;) {
-        const int c0 = __builtin_ctz(bits);
-        const uint64_t key = keyAt(r, c0);
-        int c1 = c0 + 1;
-        if (merge) {
-          while ((bits >> c1 & 1) && keyAt(r, c1) == key)
-            ++c1;
+    const int sliceIndex = s * kSliceStep;
+    if (!kPlanes) {
+      for (int r = 0; r < 16; ++r)
+        if (mask(s, r)) readRow(s, r);
+    }
+    // Bit c of across[r]: the faces at c and c + 1 of row r merge; of down[r]: the faces at c
+    // of rows r and r + 1.
+    uint32_t across[16], down[16];
+    if (merge) {
+      uint32_t next = mask(s, 0);
+      for (int r = 0; r < 16; ++r) {
+        const uint32_t bits = next;
+        next = r < 15 ? mask(s, r + 1) : 0;
+        across[r] = down[r] = 0;
+        if (!bits) continue;
+        const uint8_t *t = types(s, r), *l = lights(s, r);
+        across[r] = bits & (bits >> 1) & EqualToNext(t) & EqualToNext(l);
+        if (next) {
+          down[r] = bits & next & EqualLanes(t, types(s, r + 1)) & EqualLanes(l, lights(s, r + 1));
         }
+        if (kTinted) {
+          const int row = sliceIndex + r * kRowStep;
+          for (uint32_t b = across[r]; b; b &= b - 1) {
+            const int i = row + __builtin_ctz(b) * kColStep;
+            if (tint[i] != tint[i + kColStep]) across[r] &= ~(b & -b);
+          }
+          for (uint32_t b = down[r]; b; b &= b - 1) {
+            const int i = row + __builtin_ctz(b) * kColStep;
+            if (tint[i] != tint[i + kRowStep]) down[r] &= ~(b & -b);
+          }
+        }
+      }
+    }
+    const uint32_t sliceBits = uint32_t(s) << (4 * A::kNormal) | uint32_t{F} << 20;
+    for (int r = 0; r < 16; ++r) {
+      uint32_t bits = mask(s, r);
+      if (!bits) continue;
+      const uint8_t *t = types(s, r), *l = lights(s, r);
+      const int row = sliceIndex + r * kRowStep;
+      const uint32_t rowBits = sliceBits | uint32_t(r) << (4 * A::kRow);
+      if (!merge || !((across[r] | down[r]) & bits)) {
+        do {  // no face of this row merges: one quad each
+          const int c = __builtin_ctz(bits);
+          bits &= bits - 1;
+          emit(rowBits | uint32_t(c) << (4 * A::kCol) | uint32_t{l[c]} << 24, t[c],
+               row + c * kColStep);
+        } while (bits);
+        continue;
+      }
+      do {
+        const int c0 = __builtin_ctz(bits);
+        const int c1 = c0 + 1 + __builtin_ctz(~((across[r] & (bits >> 1)) >> c0));
         const uint32_t run = ((1u << (c1 - c0)) - 1) << c0;
         bits &= ~run;
         int r1 = r + 1;
-        if (merge) {
-          for (; r1 < 16 && (mask(s, r1) & run) == run; ++r1) {
-            bool same = true;
-            for (int c = c0; c < c1 && same; ++c)
-              same = keyAt(r1, c) == key;
-            if (!same) break;
-            mask(s, r1) &= static_cast<uint16_t>(~run);
-          }
-        }
-        int cell[3];
-        cell[A::kNormal] = s;
-        cell[A::kRow] = r;
-        cell[A::kCol] = c0;
-        const MeshPalette::Entry& pe = palette.types[key & 0xFF];
-        Color32 color = pe.color;
-        if (kTinted) {
-          const uint32_t tint = static_cast<uint32_t>(key >> 16);
-          if (tint != 0xFFFFFFFFu) color = Multiply(pe.color, UnpackColor(tint));
-        }
-        const uint16_t tile = F == kPosY ? pe.tileTop : F == kNegY ? pe.tileBottom : pe.tileSide;
-        const PackedQuad q{uint32_t(cell[0]) | uint32_t(cell[1]) << 4 | uint32_t(cell[2]) << 8 |
-                               uint32_t(c1 - c0 - 1) << 12 | uint32_t(r1 - r - 1) << 16 |
-                               uint32_t{F} << 20 | uint32_t(key & 0xFF00) << 16,
-                           color, tile, 0};
-        if (color.a == 255) {
-          opaque[opaqueCount++] = q;
-        } else {
-          clear[clearCount++] = q;
-        }
-      }
+        for (; r1 < 16 && (down[r1 - 1] & mask(s, r1) & run) == run; ++r1)
+          mask(s, r1) &= static_cast<uint16_t>(~run);
+        emit(rowBits | uint32_t(c0) << (4 * A::kCol) | uint32_t(c1 - c0 - 1) << 12 |
+                 uint32_t(r1 - r - 1) << 16 | uint32_t{l[c0]} << 24,
+             t[c0], row + c0 * kColStep);
+      } while (bits);
     }
   }
   opaqueCount_ = opaqueCount;
@@ -384,6 +468,7 @@ void ChunkMesher::CollectAll(const Voxel* v, const MeshInput& in) {
 
 void ChunkMesher::Build(const MeshInput& in, ChunkMesh& out) {
   opaqueCount_ = clearCount_ = 0;
+  planesFilled_ = false;
   std::fill(std::begin(faceStart_), std::end(faceStart_), 0u);
   const Chunk& chunk = *in.chunk;
   const Voxel* v = chunk.Data();
@@ -406,7 +491,12 @@ void ChunkMesher::Build(const MeshInput& in, ChunkMesh& out) {
       masks = &uniform_;
     }
   } else {
-    Borders(in);
+    Lanes drawn{};  // a chunk of air and models, lit, shows no faces
+    for (int y = 0; y < 16; ++y)
+      for (int h = 0; h < 16; h += 8)
+        drawn |= Load(masks->drawn[y] + h);
+    shows = Any(drawn);
+    if (shows) Borders(in);
   }
   if (shows) {
     FaceMasks(*masks);
@@ -418,6 +508,9 @@ void ChunkMesher::Build(const MeshInput& in, ChunkMesh& out) {
     if (chunk.Tints().empty()) {
       CollectAll<false>(v, in);
     } else {
+      std::fill_n(tint_.get(), kChunkVolume, 0xFFFFFFFFu);
+      for (const TintEntry& t : chunk.Tints())
+        tint_[t.index] = PackColor(t.color);
       CollectAll<true>(v, in);
     }
   }

@@ -1,7 +1,8 @@
 // Builds a chunk's face-culled, greedily merged mesh from the cell masks the chunks keep: a
-// row of sixteen cells is culled with one AND-NOT per face direction, and only the faces that
-// show are looked at cell by cell, to merge equal neighbours. Faces look up light in the cell in
-// front of them, so a chunk's mesh reads the border cells of its six face neighbours.
+// row of sixteen cells is culled with one AND-NOT per face direction, and which of a row's faces
+// merge (equal type, light in front and tint) is found for the whole row at once, so that the
+// quads come out of bit arithmetic. Faces look up light in the cell in front of them, so a
+// chunk's mesh reads the border cells of its six face neighbours.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 #include "platform/voxel/chunk.h"
 #include "platform/voxel/chunk_mesh.h"
 #include "platform/voxel/mesh_palette.h"
+#include "platform/voxel/mesh_planes.h"
 
 namespace voxel {
 
@@ -35,8 +37,12 @@ class ChunkMesher {
   void CullSameType(const ChunkMasks& m, const Voxel* v, const MeshInput& in);
   template <int F, bool kTinted>
   void CollectFace(const Voxel* v, const MeshInput& in);
+  template <int F, bool kTinted, bool kPlanes>
+  void CollectRows(uint32_t slices, const Voxel* v, const MeshInput& in);
   template <bool kTinted>
   void CollectAll(const Voxel* v, const MeshInput& in);
+  // Cells that all carry one light, standing in for a missing or uniform neighbour's cells.
+  const Voxel* FlatLight(uint8_t light);
 
   std::unique_ptr<Voxel[]> expanded_;  // a uniform chunk's cells, when it shows faces
   ChunkMasks uniform_{};               // and its masks
@@ -47,7 +53,11 @@ class ChunkMesher {
   // Per direction, bit col: the face shows. The y faces are [slice][row], the others
   // [row][slice], so that each is one AND-NOT over the masks' own rows.
   uint16_t face_[kFaceCount][16][16];
-  uint8_t edgeLight_[16][16];  // [row][col]: light in front of the slice on the border
+  std::unique_ptr<Voxel[]> flatLight_;  // see FlatLight
+  int flatLightValue_ = -1;             // what flatLight_ holds, none yet
+  std::unique_ptr<MeshPlanes> planes_;  // filled for the first dense direction of a build
+  bool planesFilled_ = false;
+  std::unique_ptr<uint32_t[]> tint_;  // a tinted chunk's tints by cell, as packed colours
   PodBuffer<PackedQuad> opaque_, clear_;
   size_t opaqueCount_ = 0, clearCount_ = 0;
   uint32_t faceStart_[kFaceCount + 1] = {};

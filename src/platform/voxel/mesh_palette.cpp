@@ -22,7 +22,11 @@ MeshPalette MeshPalette::From(const VoxelCatalogue& catalogue) {
     const Color32 color = textured ? Color32{255, 255, 255, t.color.a} : t.color;
     uint32_t packed;
     std::memcpy(&packed, &color, sizeof(packed));
-    p.types[t.id] = {color, packed, top, side, bottom};
+    MeshPalette::Entry& e = p.types[t.id];
+    e = {color, packed, top, side, bottom, {}};
+    const uint16_t tiles[3] = {top, side, bottom};
+    for (int k = 0; k < 3; ++k)
+      e.quadTail[k] = uint64_t{packed} | uint64_t{tiles[k]} << 32;
   }
   return p;
 }

@@ -195,6 +195,11 @@ TEST_F(MeshFixture, ShowsTheSameFacesAsThePlainReferenceOnRandomChunks) {
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     const double fill = 0.1 + 0.08 * seed;
     testing_support::FillRandomChunk(chunk, test::TestCatalogue(), types, fill, seed);
+    // Untinted chunks with faces on many rows take the mesher's other path.
+    if (seed % 2 == 0) {
+      for (int i = 0; i < kChunkVolume; ++i)
+        chunk.SetTint(i, Color32::White());
+    }
     std::vector<Chunk> around;
     around.reserve(kFaceCount);
     std::array<const Chunk*, kFaceCount> neighbours{};
