@@ -161,6 +161,18 @@ ordered_json DumpWorld(VoxelWorld& w) {
   } else {
     j["aim"] = nullptr;
   }
+  j["aimRay"] = w.AimingRay().ToString("F3");
+  if (const std::optional<voxel::ModelPreview>& preview = w.Preview()) {
+    size_t blocked = 0;
+    for (uint8_t b : preview->blocked)
+      blocked += b;
+    j["preview"] = {{"anchor", {preview->anchor.x, preview->anchor.y, preview->anchor.z}},
+                    {"cells", preview->model.cells.size()},
+                    {"blocked", blocked},
+                    {"enclosesPlayer", preview->enclosesPlayer}};
+  } else {
+    j["preview"] = nullptr;
+  }
   j["lastBuild"] = voxel::BuildOutcomeName(w.LastBuild());
   if (const auto& c = w.LastBuildCell()) {
     j["lastBuildCell"] = {c->x, c->y, c->z};

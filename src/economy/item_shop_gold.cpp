@@ -13,8 +13,11 @@ void ItemShopGold::OnCreate() {
 }
 
 void ItemShopGold::OnBuy() {
-  if (gem <= 0 || gold <= 0) {
-    engine::Log::Warning("shop offer '" + Owner().Name() + "' has no price or no gold; not sold");
+  // A free offer is sold like any other; a negative number would turn the exchange around
+  // (gems paid out, gold taken), which no offer means to do.
+  if (gem < 0 || gold < 0) {
+    engine::Log::Warning("shop offer '" + Owner().Name() +
+                         "' has a negative price or gold; not sold");
     return;
   }
   AdsManager* ads = AdsManager::Instance.Get();

@@ -167,4 +167,41 @@ TEST(WorldEndToEnd, UsePlacesTheSelectedVoxelWhereThePlayerLooks) {
   EXPECT_EQ(after["items"], before["items"]);
 }
 
+// The Small hut (item 1) seen as a player places it: looking ahead at the ground near the feet
+// the preview stands in front, clear of the player, and is placed; towards the wall the spawn
+// stands on it shows its blocked cells and is refused with a notice, and stays up.
+TEST(WorldEndToEnd, AModelIsPlacedInFrontOfThePlayerAndRefusedWhereItIsBlocked) {
+  TempDir profile;
+  const std::string place = std::string(kEnterWorld) +
+                            "select 1\nlook -90 -60\nframes 2\nuse\ndump world\nuse\ndump world\n"
+                            "dump voxel 9 50 7\nsay {text:Hud/Status}\n";
+  auto run = RunGame(profile.path, place);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_EQ(run.dumps.size(), 3u) << run.out;
+  const nlohmann::json& shown = run.dumps[0];
+  ASSERT_TRUE(shown["preview"].is_object()) << shown.dump();
+  EXPECT_EQ(shown["preview"]["blocked"], 0) << shown.dump();
+  EXPECT_FALSE(shown["preview"]["enclosesPlayer"].get<bool>());
+  const int ax = shown["preview"]["anchor"][0], az = shown["preview"]["anchor"][2];
+  const double px = shown["player"]["position"][0], pz = shown["player"]["position"][2];
+  // The hut spans its anchor's cell and one on every side; the player stays out of that box.
+  EXPECT_TRUE(px + 0.3 <= ax - 1 || px - 0.3 >= ax + 2 || pz + 0.3 <= az - 1 || pz - 0.3 >= az + 2)
+      << shown.dump();
+  EXPECT_EQ(run.dumps[1]["lastBuild"], "model placed") << run.dumps[1].dump();
+  EXPECT_EQ(run.dumps[1]["preview"], nullptr);
+  EXPECT_EQ(run.dumps[2]["type"], "plank") << run.dumps[2].dump();
+
+  TempDir fresh;  // the first run's save holds its hut
+  auto blocked = RunGame(fresh.path, std::string(kEnterWorld) +
+                                         "select 1\nlook 0 -60\nframes 2\nuse\nuse\n"
+                                         "dump world\nsay {text:Hud/Status}\n");
+  ASSERT_EQ(blocked.exitCode, 0) << blocked.err;
+  ASSERT_EQ(blocked.dumps.size(), 1u) << blocked.out;
+  const nlohmann::json& refused = blocked.dumps[0];
+  EXPECT_EQ(refused["lastBuild"], "preview refused") << refused.dump();
+  ASSERT_TRUE(refused["preview"].is_object()) << "it stays up: " << refused.dump();
+  EXPECT_GT(refused["preview"]["blocked"].get<int>(), 0) << refused.dump();
+  EXPECT_NE(blocked.out.find("The model does not fit here"), std::string::npos) << blocked.out;
+}
+
 }  // namespace

@@ -63,4 +63,30 @@ TEST_F(Shop, TooFewGemsChangeNothingAndReplayTheOpenShop) {
   EXPECT_EQ(Find("Popups")->ChildCount(), 1u);     // on the same shop
 }
 
+TEST_F(Shop, AFreeOfferIsSoldWhileTheGemBalanceIsNotNegative) {
+  struct Case {
+    int gems;
+    bool sold;
+  } cases[] = {{0, true}, {7, true}, {-1, false}};
+  for (const Case& c : cases) {
+    SetBalances(40, c.gems);
+    ItemShopGold* offer = Offer(1);
+    offer->gem = 0;
+    offer->OnBuy();
+    EXPECT_EQ(prefs_->GetInt("gold"), c.sold ? 540 : 40) << c.gems;
+    EXPECT_EQ(prefs_->GetInt("gem"), c.gems) << c.gems;
+    EXPECT_EQ(Money::gold(), c.sold ? 540 : 40) << c.gems;
+  }
+}
+
+TEST_F(Shop, AnOfferWithANegativeNumberIsNotSold) {
+  SetBalances(40, 50);
+  Offer(1)->gem = -10;
+  Offer(2)->gold = -100;
+  Offer(1)->OnBuy();
+  Offer(2)->OnBuy();
+  EXPECT_EQ(prefs_->GetInt("gem"), 50);
+  EXPECT_EQ(prefs_->GetInt("gold"), 40);
+}
+
 }  // namespace

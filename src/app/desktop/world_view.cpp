@@ -48,6 +48,7 @@ constexpr voxel::Color32 kFoe{18, 18, 22, 255};
 constexpr voxel::Color32 kThrown{72, 94, 56, 255};  // thrown items: olive, as a grenade
 constexpr voxel::Color32 kBody{170, 170, 176, 255};
 constexpr voxel::Color32 kMarker{255, 236, 120, 255};
+constexpr voxel::Color32 kRefused{230, 40, 30, 255};  // a preview's cells that cannot be placed
 
 }  // namespace
 
@@ -178,13 +179,19 @@ void VoxelWorldView::CollectShapes(engine::Runtime& runtime, const EffectTracker
   solid_ = blended_ = nullptr;
   if (const std::optional<voxel::ModelPreview>& preview = w.Preview()) {
     const voxel::VoxelCatalogue& types = w.catalogue();
-    for (const voxel::ModelCell& cell : preview->model.cells) {
+    // Free cells a little inside, so that the ghost never fights with the faces around it;
+    // blocked ones red and a little outside, over what is in the way (all of them when the
+    // model would close the player in).
+    for (size_t i = 0; i < preview->model.cells.size(); ++i) {
+      const voxel::ModelCell& cell = preview->model.cells[i];
       if (cell.type >= types.Size()) continue;
-      const voxel::VoxelPos at{preview->anchor.x + cell.offset.x, preview->anchor.y + cell.offset.y,
-                               preview->anchor.z + cell.offset.z};
-      const voxel::Color32 c = Times(types.Get(cell.type).color, cell.tint);
-      blended.Box(Relative(voxel::VoxelCentre(at)), {0.5f, 0.5f, 0.5f}, {c.r, c.g, c.b, 110},
-                  ShapeStyle::Ghost);
+      const voxel::VoxelPos at = preview->anchor + cell.offset;
+      const bool red =
+          preview->enclosesPlayer || (i < preview->blocked.size() && preview->blocked[i]);
+      const voxel::Color32 c = red ? kRefused : Times(types.Get(cell.type).color, cell.tint);
+      const float half = red ? 0.515f : 0.48f;
+      blended.Box(Relative(voxel::VoxelCentre(at)), {half, half, half},
+                  {c.r, c.g, c.b, uint8_t(red ? 170 : 110)}, ShapeStyle::Ghost);
     }
   }
   if (w.IsReady()) {

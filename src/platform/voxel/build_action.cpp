@@ -1,6 +1,10 @@
 // The player's build action: the selected item used at the aim, by its category.
+#include <cmath>
+
 #include "platform/engine/log.h"
 #include "platform/engine/runtime.h"
+#include "platform/voxel/box_motion.h"
+#include "platform/voxel/default_world_ui.h"
 #include "platform/voxel/rigid_body.h"
 #include "platform/voxel/voxel_world.h"
 
@@ -19,7 +23,27 @@ std::optional<VoxelTypeId> TypeOf(const ItemDefinition& item, const VoxelCatalog
   return catalogue.IdOf(item.voxelType->name);  // a definition made against another catalogue
 }
 
+// The cells a model spans, relative to its anchor: the box from `lo` to `hi`, both included.
+void ModelBox(const ModelDefinition& model, VoxelPos& lo, VoxelPos& hi) {
+  lo = hi = model.cells.empty() ? VoxelPos{} : model.cells.front().offset;
+  for (const ModelCell& c : model.cells) {
+    lo = {std::min(lo.x, c.offset.x), std::min(lo.y, c.offset.y), std::min(lo.z, c.offset.z)};
+    hi = {std::max(hi.x, c.offset.x), std::max(hi.y, c.offset.y), std::max(hi.z, c.offset.z)};
+  }
+}
+
+void ShowNotice(std::string text) {
+  if (DefaultWorldUi* ui = DefaultWorldUi::Current()) ui->ShowStatus(std::move(text));
+}
+
 }  // namespace
+
+bool ModelPreview::Fits() const {
+  if (enclosesPlayer) return false;
+  for (uint8_t b : blocked)
+    if (b) return false;
+  return true;
+}
 
 BuildOutcome VoxelWorld::Build() {
   lastBuildCell_.reset();
@@ -119,10 +143,19 @@ BuildOutcome VoxelWorld::BuildModel(ItemDefinition& item) {
       engine::Log::Warning("build: item '" + item.name + "': " + error);
       return BuildOutcome::Nothing;
     }
-    preview_ = ModelPreview{&item, aim->adjacent, std::move(*model)};
-    lastBuildCell_ = aim->adjacent;
+    preview_ = ModelPreview{&item, aim->adjacent, std::move(*model), {}, false};
+    FitPreview(*preview_, aim->adjacent);
+    lastBuildCell_ = preview_->anchor;
     if (Hooks().modelBuild) Hooks().modelBuild(item);
     return BuildOutcome::PreviewShown;
+  }
+  UpdatePreview();  // where the player aims now
+  if (!preview_->Fits()) {
+    // The preview stays up, so the player can look for a place where it fits.
+    lastBuildCell_ = preview_->anchor;
+    ShowNotice(preview_->enclosesPlayer ? "Step back: the model would close you in"
+                                        : "The model does not fit here");
+    return BuildOutcome::PreviewRefused;
   }
   ModelPreview shown = std::move(*preview_);
   preview_.reset();
@@ -136,14 +169,87 @@ BuildOutcome VoxelWorld::BuildModel(ItemDefinition& item) {
     PlaceModelCells(shown.model, shown.anchor, 0, shown.model.cells.size());
     outcome = BuildOutcome::ModelPlaced;
   } else {
-    timedBuild_ = TimedBuild{&item, shown.anchor, std::move(shown.model), Rt().Time().time,
-                             double(item.buildDuration)};
+    VoxelPos lo, hi;
+    ModelBox(shown.model, lo, hi);
+    timedBuild_ = TimedBuild{&item,
+                             shown.anchor,
+                             std::move(shown.model),
+                             Rt().Time().time,
+                             double(item.buildDuration),
+                             0,
+                             lo,
+                             hi};
     outcome = BuildOutcome::ModelBuildStarted;
   }
   ConsumeSelectedUnit();
   effects_.Sound(item.useSound, VoxelCentre(shown.anchor));
   if (Hooks().modelBuild) Hooks().modelBuild(item);
   return outcome;
+}
+
+void VoxelWorld::FitPreview(ModelPreview& preview, VoxelPos aimed) const {
+  VoxelPos lo, hi;
+  ModelBox(preview.model, lo, hi);
+  VoxelPos a = aimed;
+  if (player_.Overlaps(a + lo, a + hi)) {
+    // Pushed away along the way the player looks, until its box clears the player's.
+    const engine::Vec3 f = camera_.Forward();
+    const engine::Vec3d c = player_.Centre();
+    auto first = [](double v) { return static_cast<int64_t>(std::floor(v)); };
+    auto last = [](double v) { return static_cast<int64_t>(std::ceil(v)) - 1; };
+    if (std::fabs(f.x) >= std::fabs(f.z)) {
+      a.x = f.x >= 0 ? last(c.x + Player::kHalfSize.x) + 1 - lo.x
+                     : first(c.x - Player::kHalfSize.x) - 1 - hi.x;
+    } else {
+      a.z = f.z >= 0 ? last(c.z + Player::kHalfSize.z) + 1 - lo.z
+                     : first(c.z - Player::kHalfSize.z) - 1 - hi.z;
+    }
+  }
+  preview.anchor = a;
+  CheckPreview(preview);
+}
+
+void VoxelWorld::CheckPreview(ModelPreview& preview) const {
+  VoxelPos lo, hi;
+  ModelBox(preview.model, lo, hi);
+  preview.enclosesPlayer = player_.Overlaps(preview.anchor + lo, preview.anchor + hi);
+  preview.blocked.assign(preview.model.cells.size(), 0);
+  for (size_t i = 0; i < preview.model.cells.size(); ++i) {
+    const VoxelPos cell = preview.anchor + preview.model.cells[i].offset;
+    const Voxel v = world().VoxelAt(cell);
+    preview.blocked[i] = (v.HasContent() && !v.IsLiquid()) || player_.Occupies(cell);
+  }
+}
+
+void VoxelWorld::UpdatePreview() {
+  if (!preview_) return;
+  const std::optional<VoxelRayHit> aim = Aim();
+  if (aim && !(aim->normal == VoxelPos{})) {
+    FitPreview(*preview_, aim->adjacent);
+  } else {
+    CheckPreview(*preview_);  // it stays, but the player may have moved
+  }
+}
+
+bool VoxelWorld::MoveOutOfSite(VoxelPos lo, VoxelPos hi) {
+  const engine::Vec3d c = player_.Centre();
+  const engine::Vec3 half = Player::kHalfSize;
+  constexpr double kGap = 0.05;
+  const engine::Vec3d exits[4] = {{double(lo.x) - half.x - kGap, c.y, c.z},
+                                  {double(hi.x + 1) + half.x + kGap, c.y, c.z},
+                                  {c.x, c.y, double(lo.z) - half.z - kGap},
+                                  {c.x, c.y, double(hi.z + 1) + half.z + kGap}};
+  const engine::Vec3d* best = nullptr;
+  double bestDistance = 0;
+  for (const engine::Vec3d& e : exits) {
+    if (BoxOverlapsSolid(world().chunks(), e, half)) continue;
+    const double d = std::fabs(e.x - c.x) + std::fabs(e.z - c.z);
+    if (!best || d < bestDistance) best = &e, bestDistance = d;
+  }
+  if (!best) return false;
+  player_.Teleport({best->x, best->y - half.y, best->z});
+  ShowNotice("You were moved out of the building site");
+  return true;
 }
 
 void VoxelWorld::PlaceModelCells(const ModelDefinition& model, VoxelPos anchor, size_t from,
@@ -162,6 +268,12 @@ void VoxelWorld::AdvanceTimedBuild() {
   const double t = (Rt().Time().time - b.start) / b.duration;
   const size_t target = t >= 1 ? n : std::min(n, static_cast<size_t>(double(n) * t));
   if (target > b.placed) {
+    // A player who walked into the site is put outside it first; with no way out the build
+    // waits.
+    if (player_.Overlaps(b.anchor + b.lo, b.anchor + b.hi) &&
+        !MoveOutOfSite(b.anchor + b.lo, b.anchor + b.hi)) {
+      return;
+    }
     PlaceModelCells(b.model, b.anchor, b.placed, target);
     b.placed = target;
   }

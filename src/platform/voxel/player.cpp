@@ -23,12 +23,14 @@ void Player::Look(float yaw, float pitch) {
   pitchDegrees = std::clamp(pitch, -89.0f, 89.0f);
 }
 
-bool Player::Occupies(VoxelPos cell) const {
+bool Player::Overlaps(VoxelPos lo, VoxelPos hi) const {
   const engine::Vec3d c = Centre();
-  auto overlaps = [](double lo, double hi, int64_t k) { return lo < double(k + 1) && hi > k; };
-  return overlaps(c.x - kHalfSize.x, c.x + kHalfSize.x, cell.x) &&
-         overlaps(c.y - kHalfSize.y, c.y + kHalfSize.y, cell.y) &&
-         overlaps(c.z - kHalfSize.z, c.z + kHalfSize.z, cell.z);
+  auto overlaps = [](double a, double b, int64_t first, int64_t last) {
+    return a < double(last + 1) && b > double(first);
+  };
+  return overlaps(c.x - kHalfSize.x, c.x + kHalfSize.x, lo.x, hi.x) &&
+         overlaps(c.y - kHalfSize.y, c.y + kHalfSize.y, lo.y, hi.y) &&
+         overlaps(c.z - kHalfSize.z, c.z + kHalfSize.z, lo.z, hi.z);
 }
 
 void Player::Step(const ChunkMap& chunks, double dt, double g) {

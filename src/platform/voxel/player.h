@@ -31,7 +31,9 @@ class Player {
   void Teleport(engine::Vec3d feet);
   void Look(float yawDegrees, float pitchDegrees);
   // True when the cell overlaps the player's box: nothing may be placed there.
-  bool Occupies(VoxelPos cell) const;
+  bool Occupies(VoxelPos cell) const { return Overlaps(cell, cell); }
+  // True when the box of cells from `lo` to `hi` (both included) overlaps the player's box.
+  bool Overlaps(VoxelPos lo, VoxelPos hi) const;
 
   // One step of walking, jumping, gravity and collisions. The player waits in place while the
   // chunk it stands in has not been generated, so it never falls through missing ground. It

@@ -56,15 +56,29 @@ void GetBool(const json& e, const char* key, bool& out) {
   out = e[key].get<bool>();
 }
 
+// [x, y, z] with each component within -1..1 (a box that stays inside its cell's neighbours).
+void GetVec3(const json& e, const char* key, float lo, engine::Vec3& out) {
+  if (!e.contains(key)) return;
+  const json& v = e[key];
+  bool ok = v.is_array() && v.size() == 3;
+  for (size_t i = 0; ok && i < 3; ++i)
+    ok = v[i].is_number() && v[i].get<double>() >= lo && v[i].get<double>() <= 1;
+  if (!ok) {
+    throw EntryError{"'" + std::string(key) + "' must be [x, y, z] with numbers from " +
+                     std::to_string(int(lo)) + " to 1"};
+  }
+  out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
 void GetString(const json& e, const char* key, std::string& out) {
   if (!e.contains(key)) return;
   if (!e[key].is_string()) throw EntryError{"'" + std::string(key) + "' must be a text"};
   out = e[key].get<std::string>();
 }
 
-constexpr const char* kEntryKeys[] = {"name",   "color",       "tile",     "resistance",
-                                      "hidden", "replacement", "collapse", "pickupSound",
-                                      "model",  "opacity",     "light",    "liquid"};
+constexpr const char* kEntryKeys[] = {
+    "name",        "color", "tile",        "resistance", "hidden",  "replacement", "collapse",
+    "pickupSound", "model", "modelCentre", "modelSize",  "opacity", "light",       "liquid"};
 
 struct PendingType {
   VoxelType type;
@@ -119,6 +133,8 @@ PendingType ParseEntry(const json& e) {
   bool liquid = false;
   GetBool(e, "liquid", liquid);
   if (liquid && !t.model.empty()) throw EntryError{"a liquid cannot have a custom model"};
+  GetVec3(e, "modelCentre", -1, t.modelCentre);
+  GetVec3(e, "modelSize", 0, t.modelSize);
   t.content =
       liquid ? VoxelContent::Liquid : (t.model.empty() ? VoxelContent::Solid : VoxelContent::Model);
   int opacity = t.content == VoxelContent::Solid ? kOpaque : 0;

@@ -6,8 +6,9 @@
 
 namespace voxel {
 
-std::optional<VoxelRayHit> CastRay(const ChunkMap& chunks, engine::Vec3d origin,
-                                   engine::Vec3 direction, RayOptions options) {
+std::optional<VoxelRayHit> CastRay(const ChunkMap& chunks, const Rayd& ray, RayOptions options) {
+  const engine::Vec3d origin = ray.origin();
+  const engine::Vec3 direction = ray.direction();
   const double dir[3] = {direction.x, direction.y, direction.z};
   const double len = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
   if (!(len > 1e-12) || !std::isfinite(len) || !(options.maxDistance >= 0)) return std::nullopt;
@@ -28,14 +29,18 @@ std::optional<VoxelRayHit> CastRay(const ChunkMap& chunks, engine::Vec3d origin,
     tMax[a] = step[a] ? (boundary - o[a]) / d : kInf;
   }
 
-  auto hits = [&](Voxel v) { return v.HasContent() && (options.hitLiquids || !v.IsLiquid()); };
+  auto hits = [&](Voxel v, VoxelPos p) {
+    if (!v.HasContent() || (v.IsLiquid() && !options.hitLiquids)) return false;
+    if (v.Content() != VoxelContent::Model || !options.models.hits) return true;
+    return options.models.hits(options.models.context, ray, p);
+  };
   VoxelRayHit hit;
   double t = 0;
   int entered = -1;  // axis of the face last crossed
   for (;;) {
     const VoxelPos p{cell[0], cell[1], cell[2]};
     const Voxel v = chunks.Get(p);
-    if (hits(v)) {
+    if (hits(v, p)) {
       hit.voxel = p;
       hit.value = v;
       hit.distance = t;

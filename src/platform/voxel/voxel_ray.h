@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/voxel/chunk_map.h"
+#include "platform/voxel/rayd.h"
 
 namespace voxel {
 
@@ -17,14 +18,26 @@ struct VoxelRayHit {
 
 constexpr double kMaxRayDistance = 4096.0;  // longer reaches are cut to this
 
+// Whether the ray hits what a cell's custom model occupies (a cell of content Model); the
+// traversal passes through the cell when it answers false.
+struct ModelRayTest {
+  bool (*hits)(const void* context, const Rayd& ray, VoxelPos cell) = nullptr;
+  const void* context = nullptr;
+};
+
 struct RayOptions {
   double maxDistance = 64.0;
-  bool hitLiquids = false;  // water is aimed through unless asked for
+  bool hitLiquids = false;   // water is aimed through unless asked for
+  ModelRayTest models = {};  // none: a custom model's cell is hit as a whole
 };
 
 // None for a zero or non-finite direction, or when nothing lies within reach. Cells of
 // missing chunks count as empty.
-std::optional<VoxelRayHit> CastRay(const ChunkMap& chunks, engine::Vec3d origin,
-                                   engine::Vec3 direction, RayOptions options = {});
+std::optional<VoxelRayHit> CastRay(const ChunkMap& chunks, const Rayd& ray,
+                                   RayOptions options = {});
+inline std::optional<VoxelRayHit> CastRay(const ChunkMap& chunks, engine::Vec3d origin,
+                                          engine::Vec3 direction, RayOptions options = {}) {
+  return CastRay(chunks, Rayd(origin, direction), options);
+}
 
 }  // namespace voxel

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/engine/math.h"
 #include "platform/voxel/voxel.h"
 
 namespace voxel {
@@ -23,8 +24,11 @@ struct VoxelType {
   bool collapse = false;           // removal detaches what this voxel held up
   std::string pickupSound;         // empty when silent
   std::string model;               // custom model drawn by the runtime; empty for a cube
-  uint8_t opacity = kOpaque;       // 0 lets light through, 15 blocks it
-  uint8_t lightEmission = 0;       // torch light it gives off, 0..15
+  // The custom model's box, relative to the cell's centre: what the aim hits and what is drawn.
+  engine::Vec3 modelCentre{0, 0, 0};
+  engine::Vec3 modelSize{1, 1, 1};
+  uint8_t opacity = kOpaque;  // 0 lets light through, 15 blocks it
+  uint8_t lightEmission = 0;  // torch light it gives off, 0..15
   VoxelContent content = VoxelContent::Solid;
 };
 

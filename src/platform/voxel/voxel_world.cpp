@@ -223,6 +223,12 @@ void VoxelWorld::OnFrame() {
   camera_.position = player_.Eye();
   camera_.yawDegrees = player_.yawDegrees;
   camera_.pitchDegrees = player_.pitchDegrees;
+  aimRay_ = AimRay();
+  // A custom model in the aim gets its placeholder, whose box the aim is tested against.
+  if (const std::optional<VoxelRayHit> aim = ready_ ? Aim() : std::nullopt;
+      aim && aim->value.Content() == VoxelContent::Model) {
+    GetPlaceholder(ChunkOf(aim->voxel), LocalIndexOf(aim->voxel), true);
+  }
   // The sounds of the last frame's actions, heard from where the player now stands.
   engine::SoundPlayer& sound = Rt().Sound();
   sound.SetListener(camera_.position, camera_.Forward(), camera_.Rotation().Rotate({0, 1, 0}));
@@ -246,6 +252,7 @@ void VoxelWorld::OnFrame() {
   for (NavAgent* agent : agentSnapshot_)
     agent->Step(world().chunks(), origin(), time.deltaTime);
   AdvanceTimedBuild();
+  if (ready_) UpdatePreview();
   damage_->damageDuration = damageDuration;
   damage_->Recover(time.time);
 

@@ -133,7 +133,13 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   // x and y in 0..1 across the viewport (y up), z the distance in front of the camera
   // (negative behind it).
   engine::Vec3 WorldToViewport(engine::Vec3d world) const;
-  std::optional<VoxelRayHit> Aim() const override;  // the voxel the camera looks at, within reach
+  // The camera's aiming ray, a scene-space ray from the eye along the view, in world
+  // coordinates. Made afresh for every aim; AimingRay() is the one of this frame.
+  Rayd AimRay() const;
+  const Rayd& AimingRay() const { return aimRay_; }
+  // The voxel the camera looks at, within reach. A custom model's cell is hit only where the
+  // ray meets its placeholder's box.
+  std::optional<VoxelRayHit> Aim() const override;
 
   // --- Chunks
   Chunk* GetChunk(engine::Vec3d world, bool create) { return this->world().ChunkAt(world, create); }
@@ -156,6 +162,7 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   // The placeholder of (chunk, voxel index), made from the placeholder template when there is
   // none and `create` is set. None for a missing chunk or a bad index.
   Placeholder* GetPlaceholder(ChunkPos chunk, int voxelIndex, bool create);
+  const Placeholder* FindPlaceholder(ChunkPos chunk, int voxelIndex) const;  // none: no creation
   size_t PlaceholderCount() const;
   // Frees the voxel as a loose body that returns to the grid after `duration` seconds (plus
   // up to one) when positive; nullptr when the cell holds nothing solid.
@@ -216,6 +223,7 @@ class VoxelWorld final : public engine::Component, public WorldControls {
     ModelDefinition model;
     double start, duration;
     size_t placed = 0;
+    VoxelPos lo, hi;  // the cells the model spans, from its anchor
   };
 
   // Building the world at creation, in this order.
@@ -249,6 +257,15 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   void OnBeforeRemoval(const RemovedVoxel& removed);
   void OnLoosened(const RemovedVoxel& removed);
   void AdvanceTimedBuild();
+  bool RayHitsModel(const Rayd& ray, VoxelPos cell) const;
+  // The preview at the aimed cell, pushed in front of the player when it would take the
+  // player in; then which of its cells are blocked.
+  void FitPreview(ModelPreview& preview, VoxelPos aimed) const;
+  void CheckPreview(ModelPreview& preview) const;
+  void UpdatePreview();  // follows the aim
+  // Puts the player just outside the box of cells, on the nearest free side; false when no
+  // side is free.
+  bool MoveOutOfSite(VoxelPos lo, VoxelPos hi);
   void PlaceModelCells(const ModelDefinition& model, VoxelPos anchor, size_t from, size_t to);
   void ItemsChanged();
 
@@ -268,6 +285,7 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   WorldItems items_;
   Player player_;
   Camera camera_;
+  Rayd aimRay_;
   WorldEffects effects_;
   uint64_t soundsHeard_ = 0;  // the last effect sequence handed to the sound player
   std::unordered_map<ChunkPos, engine::Ref<engine::Object>, ChunkPosHash> chunkObjects_;

@@ -34,10 +34,31 @@ engine::Vec3 VoxelWorld::WorldToViewport(engine::Vec3d world) const {
   return {(clip[0] / w + 1) * 0.5f, (clip[1] / w + 1) * 0.5f, w};
 }
 
+Rayd VoxelWorld::AimRay() const {
+  return Rayd::FromSceneRay(ToScene(camera_.position), camera_.Forward(), origin().pivot());
+}
+
 std::optional<VoxelRayHit> VoxelWorld::Aim() const {
   RayOptions options;
   options.maxDistance = reach;
-  return CastRay(world().chunks(), camera_.position, camera_.Forward(), options);
+  options.models.context = this;
+  options.models.hits = [](const void* world, const Rayd& ray, VoxelPos cell) {
+    return static_cast<const VoxelWorld*>(world)->RayHitsModel(ray, cell);
+  };
+  return CastRay(world().chunks(), AimRay(), options);
+}
+
+bool VoxelWorld::RayHitsModel(const Rayd& ray, VoxelPos cell) const {
+  SceneBounds box;
+  if (const Placeholder* p = FindPlaceholder(ChunkOf(cell), LocalIndexOf(cell))) {
+    box = p->GetWorldSpaceBounds();
+  } else {  // what its placeholder will say, before it has one
+    const VoxelType& type = catalogue().Get(world().VoxelAt(cell).type);
+    box = {ToScene(VoxelCentre(cell)) + type.modelCentre, type.modelSize};
+  }
+  // The box is in scene space, so the ray is taken there too.
+  const Rayd scene(ray.origin() - origin().pivot(), ray.direction());
+  return scene.Intersects(Bounds::FromCenterSize(box.centre, box.size));
 }
 
 bool VoxelWorld::GetVoxelIndex(engine::Vec3d at, Chunk*& chunk, int& index, bool create) {
@@ -163,8 +184,19 @@ Placeholder* VoxelWorld::GetPlaceholder(ChunkPos chunkPos, int index, bool creat
   p->voxelIndex = index;
   const Voxel v = chunk->Get(index);
   p->resistancePointsLeft = v.HasContent() ? catalogue().Get(v.type).resistance : 0;
+  if (v.Content() == VoxelContent::Model) {
+    const VoxelType& type = catalogue().Get(v.type);
+    p->bounds = {type.modelCentre, type.modelSize};
+  }
   placeholders_[key] = p;
   return p;
+}
+
+const Placeholder* VoxelWorld::FindPlaceholder(ChunkPos chunkPos, int index) const {
+  const auto it = placeholders_.find(PlaceholderKey{chunkPos, index});
+  if (it == placeholders_.end()) return nullptr;
+  const Placeholder* p = it->second.Get();
+  return p && !p->Owner().IsDestroyPending() ? p : nullptr;
 }
 
 size_t VoxelWorld::PlaceholderCount() const {

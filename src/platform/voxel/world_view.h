@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/engine/math.h"
 #include "platform/voxel/camera.h"
@@ -46,11 +47,15 @@ struct MovingObject {
   std::optional<VoxelTypeId> voxelType;  // a loose voxel's type
 };
 
-// A Model item's preview before it is placed.
+// A Model item's preview before it is placed. It follows the aim, standing in front of the
+// player where the player's box stays outside the model's.
 struct ModelPreview {
   ItemDefinition* item = nullptr;
   VoxelPos anchor;
   ModelDefinition model;
+  std::vector<uint8_t> blocked;  // per cell of the model: 1 where something is in the way
+  bool enclosesPlayer = false;   // the model's box would hold the player
+  bool Fits() const;             // nothing blocked and the player left outside
 };
 
 class WorldView {

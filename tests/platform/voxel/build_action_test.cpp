@@ -16,6 +16,16 @@ class BuildActionTest : public test::WorldFixture {
  protected:
   void SetUp() override {
     WorldFixture::SetUp();
+    // Walls of 3 by 3 by 2 round the anchor, with a roof: a room of one cell.
+    nlohmann::json cells = nlohmann::json::array();
+    for (int y = 0; y < 3; ++y)
+      for (int x = -1; x <= 1; ++x)
+        for (int z = -1; z <= 1; ++z)
+          if (y == 2 || x != 0 || z != 0) cells.push_back({x, y, z, "plank"});
+    WriteTemplate("Models/Hut",
+                  nlohmann::json{{"name", "Hut"},
+                                 {"components", {{{"type", "VoxelModel"}, {"cells", cells}}}}}
+                      .dump());
     world_.hooks.itemFolder = [](std::string_view folder, const VoxelCatalogue& voxels) {
       ItemList list;
       if (folder != kDefaultItemFolder) return list;
@@ -26,6 +36,10 @@ class BuildActionTest : public test::WorldFixture {
         return *list.back();
       };
       add("Post", ItemCategory::Model).model = "Models/Post";
+      add("Hut", ItemCategory::Model).model = "Models/Hut";
+      ItemDefinition& slowHut = add("SlowHut", ItemCategory::Model);
+      slowHut.model = "Models/Hut";
+      slowHut.buildDuration = 2.0f;
       ItemDefinition& slow = add("SlowPost", ItemCategory::Model);
       slow.model = "Models/Post";
       slow.buildDuration = 1.0f;
@@ -187,6 +201,126 @@ TEST_F(BuildActionTest, NothingHappensWithoutASelectedEntryThatHasUnitsLeft) {
   EXPECT_FALSE(At(8, kGround, 6).HasContent());
   EXPECT_EQ(Find("Ball"), nullptr);
   EXPECT_FALSE(W().Preview());
+}
+
+TEST_F(BuildActionTest, APreviewThatWouldTakeThePlayerInStandsInFrontOfThePlayer) {
+  Ready(true);
+  Stand(8.5, 8.5, 0, -70);  // the aim falls just in front of the feet
+  ASSERT_EQ(W().Aim()->adjacent, (VoxelPos{8, kGround, 7}));
+  Select("Hut");
+  EXPECT_EQ(W().Build(), BuildOutcome::PreviewShown);
+  // At (8, 8, 7) its walls would stand round the player (z 8); it is pushed away along -z.
+  EXPECT_EQ(W().Preview()->anchor, (VoxelPos{8, kGround, 6}));
+  EXPECT_FALSE(W().Preview()->enclosesPlayer);
+  EXPECT_TRUE(W().Preview()->Fits());
+  // Looking to the right (+x): it follows the aim and stands clear of the player there too.
+  Stand(8.5, 8.5, -90, -55);
+  ASSERT_EQ(W().Aim()->adjacent, (VoxelPos{9, kGround, 8}));
+  EXPECT_EQ(W().Preview()->anchor, (VoxelPos{10, kGround, 8}));
+  EXPECT_EQ(W().Build(), BuildOutcome::ModelPlaced);
+  EXPECT_EQ(TypeAt(9, kGround, 8), "plank");
+  EXPECT_FALSE(W().player().Overlaps({9, kGround, 7}, {11, kGround + 2, 9}));
+}
+
+TEST_F(BuildActionTest, ABlockedCellShowsAndRefusesThePlacementUntilItIsClear) {
+  Ready(true);
+  Select("Hut");
+  EXPECT_EQ(W().Build(), BuildOutcome::PreviewShown);
+  ASSERT_EQ(W().Preview()->anchor, (VoxelPos{8, kGround, 6}));
+  ASSERT_TRUE(
+      W().PlaceVoxel(VoxelCentre({9, kGround + 1, 5}), Id("stone"), Color32::White(), false));
+  Frames(1);
+  const ModelPreview& preview = *W().Preview();
+  size_t blocked = 0;
+  for (size_t i = 0; i < preview.model.cells.size(); ++i) {
+    const bool there = preview.model.cells[i].offset == VoxelPos{1, 1, -1};
+    EXPECT_EQ(preview.blocked[i] != 0, there) << i;
+    blocked += preview.blocked[i];
+  }
+  EXPECT_EQ(blocked, 1u);
+  EXPECT_EQ(W().Build(), BuildOutcome::PreviewRefused);
+  EXPECT_EQ(Ui().Status(), "The model does not fit here");
+  EXPECT_EQ(Quantity("Hut"), 50.0f);
+  EXPECT_FALSE(At(8, kGround, 5).HasContent());
+  ASSERT_TRUE(W().Preview()) << "it stays up for another place";
+  ASSERT_TRUE(W().DestroyVoxel({9, kGround + 1, 5}));
+  Frames(1);
+  EXPECT_TRUE(W().Preview()->Fits());
+  EXPECT_EQ(W().Build(), BuildOutcome::ModelPlaced);
+  EXPECT_EQ(TypeAt(9, kGround + 1, 5), "plank");
+}
+
+TEST_F(BuildActionTest, AModelThatWouldCloseThePlayerInIsRefused) {
+  Ready(true);
+  Select("Hut");
+  EXPECT_EQ(W().Build(), BuildOutcome::PreviewShown);
+  Stand(8.5, 8.5, 0, 80);  // at the sky: the preview stays at (8, 8, 6)...
+  W().player().Teleport({8.5, double(kGround), 6.5});  // ...and the player walks into its room
+  Frames(1);
+  EXPECT_TRUE(W().Preview()->enclosesPlayer);
+  EXPECT_FALSE(W().Preview()->Fits());
+  EXPECT_EQ(W().Build(), BuildOutcome::PreviewRefused);
+  EXPECT_EQ(Ui().Status(), "Step back: the model would close you in");
+  EXPECT_FALSE(At(7, kGround, 6).HasContent());
+  EXPECT_EQ(Quantity("Hut"), 50.0f);
+}
+
+TEST_F(BuildActionTest, APlayerWhoWalksIntoATimedBuildIsMovedOutOfItsSite) {
+  Ready(true);
+  Select("SlowHut");
+  EXPECT_EQ(W().Build(), BuildOutcome::PreviewShown);
+  EXPECT_EQ(W().Build(), BuildOutcome::ModelBuildStarted);
+  Seconds(0.2);
+  W().player().Teleport({8.5, double(kGround), 6.5});  // the room, still without walls
+  Seconds(2);
+  EXPECT_FALSE(W().TimedBuildRunning());
+  EXPECT_FALSE(W().player().Overlaps({7, kGround, 5}, {9, kGround + 2, 7}));
+  EXPECT_EQ(Ui().Status(), "You were moved out of the building site");
+  EXPECT_EQ(TypeAt(7, kGround, 5), "plank");
+  EXPECT_EQ(TypeAt(8, kGround + 2, 6), "plank");
+}
+
+TEST_F(BuildActionTest, TheAimPassesACustomModelsCellWhereItMissesThePlaceholdersBox) {
+  Ready(true);
+  ASSERT_TRUE(W().PlaceVoxel(VoxelCentre({8, kGround, 6}), Id("torch"), Color32::White(), false));
+  struct Case {
+    float yaw, pitch;
+    VoxelPos hit;
+  } cases[] = {
+      {0, -28, {8, kGround, 6}},       // through the torch's stick
+      {-6, -28, {8, kGround - 1, 5}},  // through its cell beside it, onto the ground behind
+  };
+  for (const Case& c : cases) {
+    Stand(8.5, 8.5, c.yaw, c.pitch);
+    const std::optional<VoxelRayHit> aim = W().Aim();
+    ASSERT_TRUE(aim) << c.yaw;
+    EXPECT_EQ(aim->voxel, c.hit) << c.yaw;
+  }
+  // Aimed at, the torch got its placeholder, with the torch's box round it.
+  const Placeholder* p =
+      W().FindPlaceholder(ChunkOf({8, kGround, 6}), LocalIndexOf({8, kGround, 6}));
+  ASSERT_TRUE(p);
+  const SceneBounds box = p->GetWorldSpaceBounds();
+  const engine::Vec3 centre = W().ToScene(VoxelCentre({8, kGround, 6}));
+  EXPECT_NEAR(box.centre.y, centre.y - 0.2f, 1e-4);
+  EXPECT_NEAR(box.size.x, 0.2f, 1e-6);
+}
+
+TEST_F(BuildActionTest, TheAimingRayIsTheCamerasRayInWorldCoordinatesEveryFrame) {
+  Ready(true);
+  W().player().Teleport({1e6 + 0.5, double(kGround), 8.5});  // far out: the pivot moves
+  W().player().Look(30, -20);
+  Frames(2);
+  const Rayd& ray = W().AimingRay();
+  // Through scene space, where the eye's offset from the pivot is a float.
+  EXPECT_NEAR(ray.origin().x, W().camera().position.x, 1e-6);
+  EXPECT_NEAR(ray.origin().y, W().camera().position.y, 1e-6);
+  EXPECT_NEAR(ray.origin().z, W().camera().position.z, 1e-6);
+  const engine::Vec3 f = W().camera().Forward();
+  EXPECT_NEAR(ray.direction().x, f.x, 1e-6);
+  EXPECT_NEAR(ray.direction().y, f.y, 1e-6);
+  EXPECT_NEAR(ray.direction().z, f.z, 1e-6);
+  EXPECT_NE(W().origin().pivot().x, 0.0);
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ inline const char* kWorldCatalogue = R"({
     {"name": "trunk", "color": "#6B4A2B", "resistance": 40, "collapse": true},
     {"name": "leaves", "color": "#3E8C33", "opacity": 2, "resistance": 5},
     {"name": "plank", "color": "#B8945F", "resistance": 30},
-    {"name": "torch", "color": "#FFD060", "model": "torch", "light": 14, "resistance": 1}
+    {"name": "torch", "color": "#FFD060", "model": "torch", "modelCentre": [0, -0.2, 0],
+     "modelSize": [0.2, 0.6, 0.2], "light": 14, "resistance": 1}
   ]
 })";
 

@@ -1,10 +1,10 @@
-#include "sample/rayd.h"
+#include "platform/voxel/rayd.h"
 
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
-namespace sample {
+namespace voxel {
 
 namespace {
 
@@ -189,4 +189,4 @@ std::string Rayd::ToString(std::string_view format) const {
   return out;
 }
 
-}  // namespace sample
+}  // namespace voxel
