@@ -244,10 +244,14 @@ TEST(GameEndToEnd, AFirstDayOfPlayFromAnEmptyProfileAndTheStartAfterIt) {
   second.Line("click MissionPopup/BtnClaim").Frames(2).Dump("claimed", "ui MissionPopup");
   second.Dump("afterClaim", "prefs");
   second.Line("click MissionPopup/BtnClose").Wait(0.5);
-  // Both units of the hut: each build shows the preview first and places it on the next use.
-  second.Line("select " + std::to_string(hut)).Line("look 0 -45").Frames(2);
-  for (int i = 0; i < 4; ++i)
+  // Both units of the hut: each build shows the preview first and places it on the next use,
+  // the first to the player's right, the second to the left (ahead, the wall the player stands
+  // on is in the way).
+  second.Line("select " + std::to_string(hut)).Line("look -90 -45").Frames(2);
+  for (int i = 0; i < 4; ++i) {
+    if (i == 2) second.Line("look 90 -45").Frames(2);
     second.Line("use").Frames(2).Dump("build" + std::to_string(i), "world");
+  }
   second.Dump("bar", "ui Hud/ItemBar").Dump("built", "prefs").Dump("buildSounds", "sounds");
   // Fifteen rewarded videos of 2 gems each; each plays in full before the next.
   for (int i = 0; i < 15; ++i)
