@@ -59,7 +59,8 @@ void AddDisplayCommands(ScriptRunner& runner, desktop::Display& display, bool op
 // reports for its debug text.
 class AppPlatformScreen : public desktop::PlatformScreen {
  public:
-  explicit AppPlatformScreen(AppPlatform& platform) : platform_(platform) {}
+  AppPlatformScreen(AppPlatform& platform, engine::PreferenceStore* prefs)
+      : platform_(platform), prefs_(prefs) {}
 
   void ReadAds(services::AdScreenState& out) override { platform_.Ads().ReadShowing(out); }
   void CloseAd(bool skip) override { Command(skip ? "skip" : "close"); }
@@ -81,6 +82,11 @@ class AppPlatformScreen : public desktop::PlatformScreen {
     for (const sample::DebugPosition* probe : sample::DebugPosition::All())
       if (probe->Owner().Name() == sample::DebugPosition::kMarkerName) probe->Report(out);
   }
+  void SetMuted(bool muted) override {
+    if (std::string error = SettingsRecord::Set(prefs_, "mute", muted ? "on" : "off");
+        !error.empty())
+      engine::Log::Warning("mute: " + error);
+  }
 
  private:
   // The player's taps act as the automation's `ads` command does.
@@ -89,6 +95,7 @@ class AppPlatformScreen : public desktop::PlatformScreen {
       engine::Log::Warning("ads " + std::string(command) + ": " + error);
   }
   AppPlatform& platform_;
+  engine::PreferenceStore* prefs_;
 };
 
 }  // namespace
@@ -203,7 +210,7 @@ std::unique_ptr<GameSession> GameSession::Open(const CliOptions& options, int& e
   displayOptions.contentRoot = rt.GetContent().Root();
   displayOptions.screenshotsDir = g.profile.screenshotsDir;
   desktop::Display& display = g.display.emplace(displayOptions);
-  display.SetPlatform(&g.platformScreen.emplace(g.platform));
+  display.SetPlatform(&g.platformScreen.emplace(g.platform, g.prefs.get()));
   if (std::string note; !display.OpenWindow(note) && !note.empty()) {
     std::cerr << "quarrimo: no window (" << note << "); running headless\n";
   }

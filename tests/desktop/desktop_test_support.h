@@ -76,6 +76,7 @@ class FakePlatform : public desktop::PlatformScreen {
   int bannerTaps = 0;
   uint64_t reminders = 0;
   std::string title, text;
+  std::vector<bool> muted;  // one per mute key press, true for muted
 
   void ReadAds(services::AdScreenState& out) override { out = ads; }
   void CloseAd(bool skip) override { closes.push_back(skip); }
@@ -86,6 +87,7 @@ class FakePlatform : public desktop::PlatformScreen {
     x = text;
     return reminders > 0;
   }
+  void SetMuted(bool m) override { muted.push_back(m); }
   // A full-screen ad that started `played` seconds into its `play` seconds.
   void FullScreen(services::FullScreenKind kind, double play, double played) {
     ads.fullScreen = kind;

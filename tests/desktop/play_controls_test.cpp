@@ -170,6 +170,24 @@ TEST_F(PlayControlsTest, MMutesAndUnmutesTheSound) {
   rt().SetSound(nullptr);
 }
 
+TEST_F(PlayControlsTest, MWithTheGameAttachedLeavesTheMuteToTheGameToKeep) {
+  StartPlay();
+  engine::RecordingSound sound;
+  rt().SetSound(&sound);
+  FakePlatform screen;
+  frontend_->SetPlatform(&screen);
+  Press(SDL_SCANCODE_M);
+  Play(1);
+  EXPECT_EQ(screen.muted, std::vector<bool>{true});
+  EXPECT_FALSE(sound.Muted()) << "the game applies it, with its stored settings";
+  sound.SetMuted(true);
+  Press(SDL_SCANCODE_M);
+  Play(1);
+  EXPECT_EQ(screen.muted, (std::vector<bool>{true, false}));
+  frontend_->SetPlatform(nullptr);
+  rt().SetSound(nullptr);
+}
+
 TEST_F(PlayControlsTest, TheConsoleTakesTheKeyboardAndRunsTheTypedLine) {
   StartPlay();
   Face(8.5, 8.5, 0, 0);

@@ -1,8 +1,10 @@
 // End-to-end test of the browser build in headless Chromium, as a phone shows it: a phone's
 // viewport (390x844 at devicePixelRatio 2, touch) and the same phone turned (844x390). Each
-// runs on a fresh profile: loading, the start button, the daily reward popup and its close
-// (gold +100), a tap that breaks the aimed voxel, and a reload that keeps both; screenshots
-// are checked by their pixels. The game's state is read through its automation commands.
+// runs on a fresh profile: loading, the start button (which also starts the sound), the daily
+// reward popup and its close (gold +100), a tap that breaks the aimed voxel, and a reload that
+// keeps both; screenshots are checked by their pixels. The turned phone then plugs in a game
+// controller (walk, pause, close, unplug), and the game is installable and starts offline from
+// its cached copy. The game's state is read through its automation commands.
 // Usage: node browser_e2e.js SITE_DIR [--shots DIR]
 'use strict';
 
@@ -146,6 +148,35 @@ async function openPage(context, url, vp) {
     viewport: { width: vp.width, height: vp.height, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
     userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36',
   });
+  // A game controller the test plugs in and moves: the page reads controllers only through
+  // navigator.getGamepads, which then reports this one in the standard layout.
+  await page.evaluateOnNewDocument(function () {
+    const pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+                  axes: [0, 0, 0, 0],
+                  buttons: Array.from({ length: 17 }, function () { return { pressed: false, value: 0 }; }) };
+    window.testPad = { pad, plugged: false };
+    navigator.getGamepads = function () { return window.testPad.plugged ? [pad] : []; };
+  });
+  // Audio as a phone's browser starts it: suspended, and resumed only from within an event
+  // that the browser counts as the player's gesture (the end of a touch, a click, a key; not
+  // the start of a touch). Headless Chromium starts every context running, and a DevTools
+  // call counts as a gesture, so the test keeps the rule itself.
+  await page.evaluateOnNewDocument(function () {
+    const Real = window.AudioContext;
+    const gestures = ['touchend', 'click', 'pointerup', 'mousedown', 'keydown'];
+    window.AudioContext = class extends Real {
+      constructor(...args) {
+        super(...args);
+        this.started = false;
+        super.suspend();
+      }
+      get state() { return this.started ? super.state : 'suspended'; }
+      resume() {
+        if (window.event && gestures.includes(window.event.type)) this.started = true;
+        return this.started ? super.resume() : Promise.resolve();
+      }
+    };
+  });
   page.on('pageerror', function (e) { page.errors.push(e.message); });
   page.errors = [];
   await page.goto(url);
@@ -163,7 +194,11 @@ async function firstVisit(page, vp, dir) {
   let img = await screen(page, dir, where + '-1-start');
   const start = shots.find(img, START_GREEN, { x: 0, y: Math.round(img.height / 2), w: img.width, h: Math.round(img.height / 2) }, 2);
   assert.ok(start.count > 2000, where + ': the start button is drawn');
+  assert.equal(await audioState(page), 'suspended', where + ': no sound before the first gesture');
   await tap(page, start.centre);
+  await waitFor('the sound to start on the first tap', 10, async function () {
+    return (await audioState(page)) === 'running';
+  });
 
   await waitFor('the world', 60, async function () {
     const w = await world(page);
@@ -232,6 +267,89 @@ async function secondVisit(page, vp, dir, kept) {
             where + ': the broken voxel stays broken: ' + JSON.stringify(v));
 }
 
+async function audioState(page) {
+  return page.evaluate(function () { return Module.quarrimoAudioState(); });
+}
+
+async function setPad(page, change) {
+  await page.evaluate(function (change) {
+    const t = window.testPad;
+    if ('plugged' in change) t.plugged = change.plugged;
+    if (change.axes) t.pad.axes = change.axes;
+    for (const [b, down] of Object.entries(change.buttons || {}))
+      t.pad.buttons[b] = { pressed: down, value: down ? 1 : 0 };
+    t.pad.timestamp += 1;
+  }, change);
+}
+
+async function pressPad(page, button) {
+  await setPad(page, { buttons: { [button]: true } });
+  await sleep(300);
+  await setPad(page, { buttons: { [button]: false } });
+}
+
+// A controller plugged in mid-game walks the player and opens and closes the pause popup;
+// unplugged, it asks for nothing more.
+async function gamepad(page, vp) {
+  const where = vp.name + ' with a game controller';
+  const x0 = (await world(page)).player.position;
+  await setPad(page, { plugged: true, axes: [0, -1, 0, 0] });  // the left stick forward
+  await sleep(1500);
+  await setPad(page, { axes: [0, 0, 0, 0] });
+  const x1 = (await world(page)).player.position;
+  const walked = Math.hypot(x1[0] - x0[0], x1[2] - x0[2]);
+  assert.ok(walked > 1, where + ': the left stick walks (moved ' + walked.toFixed(2) + ')');
+  await pressPad(page, 9);  // Start
+  await waitFor('Start to pause', 10, async function () {
+    return (await readUi(page, '{visible:PausePopup}')) === 'shown';
+  });
+  await pressPad(page, 1);  // B
+  await waitFor('B to close the pause popup', 10, async function () {
+    return (await readUi(page, '{visible:PausePopup}')) !== 'shown';
+  });
+  await setPad(page, { axes: [0, -1, 0, 0] });
+  await setPad(page, { plugged: false });
+  await sleep(800);
+  const x2 = (await world(page)).player.position;
+  await sleep(800);
+  const x3 = (await world(page)).player.position;
+  assert.ok(Math.hypot(x3[0] - x2[0], x3[2] - x2[2]) < 0.05,
+            where + ': an unplugged controller walks no more');
+}
+
+// Installable, and once visited the game starts with the network gone.
+async function offline(page, vp) {
+  const where = vp.name + ' offline';
+  // Installability is judged in an ordinary profile: the test's fresh ones are private.
+  const visit = await page.browser().defaultBrowserContext().newPage();
+  try {
+    await visit.goto(page.url());
+    await gameReady(visit);
+    const cdp = await visit.createCDPSession();
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, [], where + ': the page can be added to the home screen');
+  } finally {
+    await visit.close();
+  }
+  await waitFor('the offline copy', 60, function () {
+    return page.evaluate(async function () {
+      const reg = await navigator.serviceWorker.getRegistration();
+      return !!(reg && reg.active && navigator.serviceWorker.controller);
+    });
+  });
+  await page.setOfflineMode(true);
+  try {
+    await page.reload();
+    await gameReady(page);
+    await waitFor('the start button offline', 40, async function () {
+      return (await readUi(page, '{visible:BtnStart}')) === 'shown';
+    });
+    assert.equal((await json(page, 'dump prefs')).gold, 100, where + ': the gold is still there');
+  } finally {
+    await page.setOfflineMode(false);
+  }
+}
+
 async function main() {
   const args = process.argv.slice(2);
   const site = args[0];
@@ -243,7 +361,9 @@ async function main() {
   });
   const browser = await puppeteer.launch({
     executablePath: CHROMIUM, headless: 'new', protocolTimeout: 120000,
-    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader'],
+    // The sandbox stays on but for root, whom Chromium refuses to start with it.
+    args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader']
+      .concat(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
   });
   let passed = 0, failed = 0;
   try {
@@ -255,6 +375,10 @@ async function main() {
         await page.reload();
         await gameReady(page);
         await secondVisit(page, vp, dir, kept);
+        if (vp.name === 'landscape') {
+          await gamepad(page, vp);
+          await offline(page, vp);
+        }
         assert.deepEqual(page.errors, [], vp.name + ': the page raised no errors');
         console.log('ok ' + vp.name + ' ' + vp.width + 'x' + vp.height);
         ++passed;

@@ -74,7 +74,7 @@ PlayControls::Scene Frontend::ControlScene(engine::Runtime& runtime) {
   voxel::WorldControls* w = world_ ? nullptr : voxel::CurrentWorldControls();
   if (w && !w->IsReady()) w = nullptr;
   const bool ad = ads_.fullScreen != services::FullScreenKind::None && ads_.fullScreenStarted;
-  return {runtime, w, ad};
+  return {runtime, w, ad, platform_};
 }
 
 bool Frontend::AdPointer(const InputEvent& e) {

@@ -27,6 +27,8 @@ class PlatformScreen {
   // Replaces `out` with the lines the game adds to the debug text (F3), such as what its
   // voxel probes report; none by default.
   virtual void DebugLines(std::string& out) const { out.clear(); }
+  // The player muted or unmuted by key: the game applies it and keeps it with its settings.
+  virtual void SetMuted(bool muted) = 0;
 };
 
 }  // namespace desktop

@@ -1,5 +1,7 @@
 #include "app/desktop/play_controls.h"
 
+#include "app/desktop/platform_screen.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -233,10 +235,12 @@ bool PlayControls::OnKey(const InputEvent& e, const Scene& scene, Window& window
     return true;
   }
   if (e.key == Key::M && !e.repeat && !ActionOf(e)) {  // unless M was bound to an action
-    engine::SoundPlayer& sound = scene.runtime.Sound();
-    sound.SetMuted(!sound.Muted());
-    // The settings popup shows the key's mute; the next stored change keeps it.
-    engine::PlayerSettings::Current().mute = sound.Muted();
+    const bool mute = !scene.runtime.Sound().Muted();
+    if (scene.platform) {
+      scene.platform->SetMuted(mute);
+    } else {
+      scene.runtime.Sound().SetMuted(mute);
+    }
     return true;
   }
   if (e.key != Key::Other) held_ |= 1u << static_cast<uint32_t>(e.key);

@@ -23,6 +23,8 @@ class WorldControls;
 
 namespace desktop {
 
+class PlatformScreen;
+
 // True when a popup is open: a direct child of the "Popups" root (the popup manager's
 // container) has its own active flag set.
 bool PopupOpen(engine::Runtime& runtime);
@@ -42,6 +44,7 @@ class PlayControls {
     engine::Runtime& runtime;
     voxel::WorldControls* world;  // running and ready, else null
     bool adShowing;               // a full-screen ad has the screen
+    PlatformScreen* platform;     // the game's side of the screen; null without one
   };
   // One event of play. True when the controls used it; the UI gets the pointer otherwise.
   bool Handle(const InputEvent& e, const Scene& scene, Window& window);

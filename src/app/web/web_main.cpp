@@ -58,6 +58,17 @@ void Frame() {
   }
 }
 
+// The page's audio contexts, for the page to start on the player's first gesture (a browser
+// keeps a page's audio suspended until then).
+void ShareAudioContexts() {
+  EM_ASM({
+    Module.quarrimoAudioContexts = function() {
+      if (typeof AL == "undefined") return [];
+      return Object.keys(AL.contexts).map(function(id) { return AL.contexts[id].audioCtx; });
+    };
+  });
+}
+
 }  // namespace
 
 extern "C" {
@@ -96,6 +107,7 @@ int main() {
     Report("this browser could not start WebGL 2");
     return 1;
   }
+  ShareAudioContexts();
   emscripten_set_main_loop(Frame, 0, false);
   return 0;
 }

@@ -1,7 +1,7 @@
 // The browser backend of window.h: the page's canvas with a WebGL 2 context, sized in device
 // pixels (CSS size times devicePixelRatio), and the page's mouse, touch, keyboard, focus and
-// visibility events in plain terms. Presenting is the browser's: a frame shows when the
-// animation-frame callback that drew it returns.
+// visibility events and its game controllers in plain terms. Presenting is the browser's: a
+// frame shows when the animation-frame callback that drew it returns.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 #include <emscripten/html5_webgl.h>
@@ -295,9 +295,52 @@ void Window::SetTextInput(bool on) {
 }
 
 bool Window::ReadPad(voxel::PadState& out) const {
-  // The browser build reads no game controller yet: touch, mouse and keys only.
+  // The browser's controllers are read anew each frame, so one plugged in or out mid-game is
+  // seen at the next frame. The first in the standard layout is used (any other, failing that:
+  // its first four axes and sixteen buttons are then a guess).
   out = {};
-  return false;
+  if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return false;
+  EmscriptenGamepadEvent pad, chosen;
+  bool found = false, standard = false;
+  for (int i = 0, n = emscripten_get_num_gamepads(); i < n && !standard; ++i) {
+    if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected)
+      continue;
+    standard = std::string_view(pad.mapping) == "standard";
+    if (!found || standard) chosen = pad;
+    found = true;
+  }
+  if (!found) return false;
+  auto axis = [&](int i) { return i < chosen.numAxes ? static_cast<float>(chosen.axis[i]) : 0.f; };
+  auto analog = [&](int i) {
+    return i < chosen.numButtons ? static_cast<float>(chosen.analogButton[i]) : 0.f;
+  };
+  out.connected = true;
+  out.leftX = axis(0);
+  out.leftY = axis(1);
+  out.rightX = axis(2);
+  out.rightY = axis(3);
+  out.leftTrigger = analog(6);
+  out.rightTrigger = analog(7);
+  using B = voxel::PadButton;
+  // The standard layout's button numbers.
+  static constexpr struct {
+    int button;
+    B pad;
+  } kButtons[] = {{0, B::A},
+                  {1, B::B},
+                  {2, B::X},
+                  {3, B::Y},
+                  {4, B::LeftShoulder},
+                  {5, B::RightShoulder},
+                  {8, B::Back},
+                  {9, B::Start},
+                  {12, B::DpadUp},
+                  {13, B::DpadDown},
+                  {14, B::DpadLeft},
+                  {15, B::DpadRight}};
+  for (const auto& b : kButtons)
+    out.Set(b.pad, b.button < chosen.numButtons && chosen.digitalButton[b.button]);
+  return true;
 }
 
 std::string Window::Describe() const {

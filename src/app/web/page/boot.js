@@ -52,6 +52,22 @@
     quarrimoStorage: storage,
     quarrimoReport: show,
   };
+  // The game's sound starts with the player's first gesture, as browsers require. A phone's
+  // browser counts the end of a touch, not its start, so every kind is tried until it runs.
+  const gestures = ['touchend', 'pointerup', 'click', 'keydown'];
+  function startAudio() {
+    const contexts = Module.quarrimoAudioContexts ? Module.quarrimoAudioContexts() : [];
+    contexts.forEach(function (c) { if (c.state === 'suspended') c.resume(); });
+    if (contexts.length && contexts.every(function (c) { return c.state === 'running'; })) {
+      gestures.forEach(function (g) { document.removeEventListener(g, startAudio, true); });
+    }
+  }
+  gestures.forEach(function (g) { document.addEventListener(g, startAudio, true); });
+  Module.quarrimoAudioState = function () {
+    const contexts = Module.quarrimoAudioContexts ? Module.quarrimoAudioContexts() : [];
+    return contexts.length ? contexts[0].state : 'none';
+  };
+
   window.addEventListener('error', function (e) { show('The game stopped: ' + e.message); });
 
   document.addEventListener('visibilitychange', function () {
