@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <limits>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
@@ -47,7 +48,9 @@ class ItemReader {
     if (d.category == ItemCategory::Model && d.model.empty()) return "is a Model without \"model\"";
     if (j_.contains("buildDuration")) {
       const json& v = j_["buildDuration"];
-      if (!v.is_number() || v.get<double>() < 0) {
+      // Beyond a float's range there is no float to hold it.
+      if (!v.is_number() || v.get<double>() < 0 ||
+          v.get<double>() > std::numeric_limits<float>::max()) {
         return "\"buildDuration\" must be a number of seconds, 0 or more";
       }
       d.buildDuration = v.get<float>();

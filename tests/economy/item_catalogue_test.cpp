@@ -121,6 +121,8 @@ TEST_F(ItemCatalogue, BadContentIsRefusedWholeWithTheFileAndItemNamed) {
       {R"({"items": [{"name": "a", "category": "Model"}]})", "is a Model without \"model\""},
       {R"({"items": [{"name": "a", "category": "Model", "model": "m", "buildDuration": -1}]})",
        "buildDuration"},
+      {R"({"items": [{"name": "a", "category": "Model", "model": "m", "buildDuration": 1e300}]})",
+       "buildDuration"},
       {R"({"items": [{"name": "a", "category": "Torch", "lightIntensity": 300}]})",
        "lightIntensity"},
       {R"({"items": [{"name": "a", "voxel": "stone"}]})", "no voxel types are loaded"},

@@ -2,6 +2,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/content.h"
+#include "platform/engine/field_codec.h"
 #include "platform/engine/registry.h"
 
 namespace engine {
@@ -9,22 +10,18 @@ namespace {
 
 using nlohmann::json;
 
-bool ReadVec3(const json& j, Vec3& out) {
-  if (!j.is_array() || j.size() != 3) return false;
-  for (const json& v : j) {
-    if (!v.is_number()) return false;
-  }
-  out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-  return true;
+std::string ReadVec3(const json& j, Vec3& out) {
+  float v[3];
+  std::string err = ReadFloats(j, v, 3, "[x, y, z]");
+  if (err.empty()) out = {v[0], v[1], v[2]};
+  return err;
 }
 
-bool ReadQuat(const json& j, Quat& out) {
-  if (!j.is_array() || j.size() != 4) return false;
-  for (const json& v : j) {
-    if (!v.is_number()) return false;
-  }
-  out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
-  return true;
+std::string ReadQuat(const json& j, Quat& out) {
+  float v[4];
+  std::string err = ReadFloats(j, v, 4, "[x, y, z, w]");
+  if (err.empty()) out = {v[0], v[1], v[2], v[3]};
+  return err;
 }
 
 struct Compiler {
@@ -64,10 +61,16 @@ struct Compiler {
     return true;
   }
 
-  bool Node(const json& j, int parent, const std::string& parentPath, bool isTemplateRoot) {
+  bool Node(const json& j, int parent, const std::string& parentPath, bool isTemplateRoot,
+            int depth) {
     if (!j.is_object()) return Fail(parentPath, "an object must be a JSON object");
     if (!j.contains("name") || !j["name"].is_string()) {
       return Fail(parentPath, "an object needs a \"name\" text");
+    }
+    // Compiling, building and every walk of the tree recurse once per level.
+    if (depth > kMaxObjectDepth) {
+      return Fail(parentPath,
+                  "objects are nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     }
     BlueprintNode node;
     node.name = j["name"].get<std::string>();
@@ -85,18 +88,12 @@ struct Compiler {
       if (k == "active") {
         if (!v.is_boolean()) return Fail(node.path, "\"active\" must be true or false");
         node.active = v.get<bool>();
-      } else if (k == "position") {
-        if (!ReadVec3(v, node.transform.localPosition)) {
-          return Fail(node.path, "\"position\" must be [x, y, z]");
-        }
-      } else if (k == "scale") {
-        if (!ReadVec3(v, node.transform.localScale)) {
-          return Fail(node.path, "\"scale\" must be [x, y, z]");
-        }
-      } else if (k == "rotation") {
-        if (!ReadQuat(v, node.transform.localRotation)) {
-          return Fail(node.path, "\"rotation\" must be [x, y, z, w]");
-        }
+      } else if (k == "position" || k == "scale" || k == "rotation") {
+        Transform& t = node.transform;
+        std::string err = k == "rotation"
+                              ? ReadQuat(v, t.localRotation)
+                              : ReadVec3(v, k == "position" ? t.localPosition : t.localScale);
+        if (!err.empty()) return Fail(node.path, "\"" + k + "\": " + err);
       } else if (k == "rect") {
         if (!v.is_object()) return Fail(node.path, "\"rect\" must be an object");
         if (!Component("RectLayout", v, node)) return false;
@@ -117,7 +114,7 @@ struct Compiler {
       const json& children = j["children"];
       if (!children.is_array()) return Fail(path, "\"children\" must be an array");
       for (const json& child : children) {
-        if (!Node(child, index, path, false)) return false;
+        if (!Node(child, index, path, false, depth + 1)) return false;
       }
     }
     return true;
@@ -180,13 +177,13 @@ std::unique_ptr<Blueprint> Blueprint::Compile(const std::string& file, const jso
       return nullptr;
     }
     for (const json& root : doc["roots"]) {
-      if (!c.Node(root, -1, "#", false)) {
+      if (!c.Node(root, -1, "#", false, 1)) {
         error = c.error;
         return nullptr;
       }
     }
   } else {
-    if (!c.Node(doc, -1, "", true)) {
+    if (!c.Node(doc, -1, "", true, 1)) {
       error = c.error;
       return nullptr;
     }

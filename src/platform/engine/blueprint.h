@@ -24,6 +24,10 @@ struct TypeInfo;
 struct FieldInfo;
 class Content;
 
+// How deep objects may nest in one file; a deeper file is refused with the path where it goes
+// too deep.
+constexpr int kMaxObjectDepth = 64;
+
 struct ComponentPlan {
   const TypeInfo* type = nullptr;
   std::vector<std::pair<const FieldInfo*, nlohmann::json>> fields;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/engine/json_text.h"
 #include "platform/engine/log.h"
 #include "platform/engine/runtime.h"
 
@@ -23,9 +24,9 @@ bool Content::ReadJson(std::string_view relativePath, nlohmann::json& out,
   }
   std::stringstream buf;
   buf << in.rdbuf();
-  out = nlohmann::json::parse(buf.str(), nullptr, false);
-  if (out.is_discarded()) {
-    error = file + ": not valid JSON";
+  std::string why;
+  if (!ParseJson(buf.str(), out, why)) {
+    error = file + ": " + why;
     return false;
   }
   return true;

@@ -1,6 +1,7 @@
 #include "platform/engine/field_codec.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "platform/engine/component.h"
@@ -16,26 +17,94 @@ std::string ReadField(const json& j, bool& out, BuildContext&) {
   return {};
 }
 
+namespace {
+
+// As many digits as a double's whole numbers need, or the few a float holds.
+std::string Number(double v, int digits = 17) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+  return buf;
+}
+
+std::string Beyond(const std::string& value, double lo, double hi) {
+  return value + " is out of range (" + Number(lo) + " to " + Number(hi) + ")";
+}
+
+// A content number as a float: one beyond a float's range has no float value at all.
+std::string ToFloat(const json& j, float& out) {
+  if (!j.is_number()) return "expected a number";
+  const double v = j.get<double>();
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (!(std::fabs(v) <= kMax)) return Beyond(j.dump(), -kMax, kMax);
+  out = static_cast<float>(v);
+  return {};
+}
+
+}  // namespace
+
 std::string ReadField(const json& j, int& out, BuildContext&) {
-  if (!j.is_number_integer()) return "expected a whole number";
-  int64_t v = j.get<int64_t>();
-  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-    return "number out of range";
+  constexpr int kLo = std::numeric_limits<int>::min(), kHi = std::numeric_limits<int>::max();
+  // Whole numbers past int64 arrive unsigned (they would read back negative) or, past uint64,
+  // as floats; either is out of range rather than of the wrong kind.
+  if (j.is_number_float()) {
+    const double d = j.get<double>();
+    if (std::trunc(d) == d && (d < kLo || d > kHi)) return Beyond(j.dump(), kLo, kHi);
+    return "expected a whole number";
   }
+  if (!j.is_number_integer()) return "expected a whole number";
+  if (j.is_number_unsigned() && j.get<uint64_t>() > uint64_t{kHi}) {
+    return Beyond(j.dump(), kLo, kHi);
+  }
+  const int64_t v = j.get<int64_t>();
+  if (v < kLo || v > kHi) return Beyond(j.dump(), kLo, kHi);
   out = static_cast<int>(v);
   return {};
 }
 
 std::string ReadField(const json& j, float& out, BuildContext&) {
-  if (!j.is_number()) return "expected a number";
-  out = j.get<float>();
-  return {};
+  return ToFloat(j, out);
 }
 
 std::string ReadField(const json& j, double& out, BuildContext&) {
   if (!j.is_number()) return "expected a number";
   out = j.get<double>();
   return {};
+}
+
+std::string CheckLimits(double v, FieldLimits limits) {
+  if (v >= limits.lo && v <= limits.hi) return {};
+  return Beyond(Number(v), limits.lo, limits.hi);
+}
+
+std::string CheckLimits(int v, FieldLimits limits) {
+  if (v >= limits.lo && v <= limits.hi) return {};
+  return Beyond(std::to_string(v), limits.lo, limits.hi);
+}
+
+std::string CheckLimits(float v, FieldLimits limits) {
+  if (v >= limits.lo && v <= limits.hi) return {};
+  return Beyond(Number(v, 7), limits.lo, limits.hi);
+}
+
+namespace {
+std::string CheckParts(const float* parts, size_t n, FieldLimits limits) {
+  for (size_t i = 0; i < n; ++i) {
+    if (std::string err = CheckLimits(parts[i], limits); !err.empty()) {
+      return "item " + std::to_string(i) + ": " + err;
+    }
+  }
+  return {};
+}
+}  // namespace
+
+std::string CheckLimits(Vec2 v, FieldLimits limits) {
+  const float parts[] = {v.x, v.y};
+  return CheckParts(parts, 2, limits);
+}
+
+std::string CheckLimits(Vec3 v, FieldLimits limits) {
+  const float parts[] = {v.x, v.y, v.z};
+  return CheckParts(parts, 3, limits);
 }
 
 std::string ReadField(const json& j, std::string& out, BuildContext&) {
@@ -52,26 +121,29 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::string Numbers(const json& j, float* out, size_t n, const char* shape) {
+}  // namespace
+
+std::string ReadFloats(const json& j, float* out, size_t n, const char* shape) {
   if (!j.is_array() || j.size() != n) return std::string("expected ") + shape;
   for (size_t i = 0; i < n; ++i) {
     if (!j[i].is_number()) return std::string("expected ") + shape;
-    out[i] = j[i].get<float>();
+    if (std::string err = ToFloat(j[i], out[i]); !err.empty()) {
+      return "item " + std::to_string(i) + ": " + err;
+    }
   }
   return {};
 }
-}  // namespace
 
 std::string ReadField(const json& j, Vec2& out, BuildContext&) {
   float v[2];
-  std::string err = Numbers(j, v, 2, "[x, y]");
+  std::string err = ReadFloats(j, v, 2, "[x, y]");
   if (err.empty()) out = {v[0], v[1]};
   return err;
 }
 
 std::string ReadField(const json& j, Vec3& out, BuildContext&) {
   float v[3];
-  std::string err = Numbers(j, v, 3, "[x, y, z]");
+  std::string err = ReadFloats(j, v, 3, "[x, y, z]");
   if (err.empty()) out = {v[0], v[1], v[2]};
   return err;
 }
@@ -95,12 +167,12 @@ std::string ReadField(const json& j, Color& out, BuildContext&) {
   }
   if (j.is_array() && j.size() == 3) {
     float v[3];
-    std::string err = Numbers(j, v, 3, "[r, g, b]");
+    std::string err = ReadFloats(j, v, 3, "[r, g, b]");
     if (err.empty()) out = {v[0], v[1], v[2], 1};
     return err;
   }
   float v[4];
-  std::string err = Numbers(j, v, 4, "[r, g, b, a]");
+  std::string err = ReadFloats(j, v, 4, "[r, g, b, a]");
   if (err.empty()) out = {v[0], v[1], v[2], v[3]};
   return err;
 }

@@ -58,6 +58,22 @@ std::string ReadField(const nlohmann::json& j, TemplateRef& out, BuildContext& c
 std::string ReadField(const nlohmann::json& j, MethodBinding& out, BuildContext& ctx);
 std::string ReadField(const nlohmann::json& j, nlohmann::json& out, BuildContext&);  // raw data
 
+// Reads an array of exactly n numbers, each within a float's range; `shape` ("[x, y, z]") names
+// what was expected in the error.
+std::string ReadFloats(const nlohmann::json& j, float* out, size_t n, const char* shape);
+
+// The range a numeric field (each part of a vector field) must lie in, for fields whose
+// values feed arithmetic that a wild value would break (positions in the world, sizes).
+struct FieldLimits {
+  double lo, hi;
+};
+// Empty when the value lies within the limits, else the reason.
+std::string CheckLimits(double v, FieldLimits limits);
+std::string CheckLimits(int v, FieldLimits limits);
+std::string CheckLimits(float v, FieldLimits limits);
+std::string CheckLimits(Vec2 v, FieldLimits limits);
+std::string CheckLimits(Vec3 v, FieldLimits limits);
+
 // Finds the component of a referenced object; err names what is missing.
 Component* ResolveComponent(const nlohmann::json& j, BuildContext& ctx, std::string& err,
                             Component* (*pick)(Object&), std::type_index type);

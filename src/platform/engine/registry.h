@@ -56,6 +56,20 @@ class TypeBuilder {
          }});
     return *this;
   }
+  // The same for a numeric field whose content value must lie within `limits`; one outside
+  // them is refused and the field keeps its value.
+  template <class M>
+  TypeBuilder& Field(std::string name, M T::*member, FieldLimits limits) {
+    info_.fields.push_back({std::move(name), [member, limits](Component& c, const nlohmann::json& j,
+                                                              BuildContext& ctx) {
+                              M value = static_cast<T&>(c).*member;
+                              std::string err = ReadField(j, value, ctx);
+                              if (err.empty()) err = CheckLimits(value, limits);
+                              if (err.empty()) static_cast<T&>(c).*member = value;
+                              return err;
+                            }});
+    return *this;
+  }
   TypeBuilder& Method(std::string name, void (T::*method)()) {
     info_.methods.push_back(
         {std::move(name), [method](Component& c) { (static_cast<T&>(c).*method)(); }});

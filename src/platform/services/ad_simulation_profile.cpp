@@ -138,8 +138,12 @@ struct Reader {
 
   bool Integer(const json& j, const std::string& path, int& out) {
     if (!j.is_number_integer()) return Fail(path, "expected an integer");
+    // Past int64 a number arrives unsigned, and would read back wrapped (2^64 - 1 as -1).
     const auto v = j.get<int64_t>();
-    if (v < INT32_MIN || v > INT32_MAX) return Fail(path, "the integer is out of range");
+    if ((j.is_number_unsigned() && j.get<uint64_t>() > INT32_MAX) || v < INT32_MIN ||
+        v > INT32_MAX) {
+      return Fail(path, "the integer is out of range");
+    }
     out = static_cast<int>(v);
     return true;
   }

@@ -20,6 +20,10 @@ struct TerrainTypes {
   static std::optional<TerrainTypes> From(const VoxelCatalogue& catalogue, std::string* error);
 };
 
+// The highest (and, negated, lowest) ground a world's content may ask for: column heights are
+// cached in 16 bits, with room above for the trees.
+constexpr int kMaxGroundHeight = 30000;
+
 // A level stretch of ground among the hills: its top cell is at `top` over the columns from
 // (minX, minZ) to (maxX, maxZ), both included, and the ground eases into the hills over `blend`
 // columns around it. No tree grows on it, so what is built there stands in the open.

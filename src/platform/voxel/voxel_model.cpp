@@ -43,12 +43,16 @@ bool ReadCells(const nlohmann::json& cells, const VoxelCatalogue& catalogue, Mod
         !c[1].is_number_integer() || !c[2].is_number_integer() || !c[3].is_string()) {
       return Fail(error, where + "expected [x, y, z, \"type\"] or [x, y, z, \"type\", \"#tint\"]");
     }
-    ModelCell cell;
-    cell.offset = {c[0].get<int64_t>(), c[1].get<int64_t>(), c[2].get<int64_t>()};
-    if (std::llabs(cell.offset.x) > 256 || std::llabs(cell.offset.y) > 256 ||
-        std::llabs(cell.offset.z) > 256) {
+    // Checked as written: a number past int64 would read back wrapped (2^64 - 1 as -1).
+    auto near = [](const nlohmann::json& v) {
+      return v.is_number_unsigned() ? v.get<uint64_t>() <= 256
+                                    : v.get<int64_t>() >= -256 && v.get<int64_t>() <= 256;
+    };
+    if (!near(c[0]) || !near(c[1]) || !near(c[2])) {
       return Fail(error, where + "offsets reach at most 256 cells");
     }
+    ModelCell cell;
+    cell.offset = {c[0].get<int64_t>(), c[1].get<int64_t>(), c[2].get<int64_t>()};
     const std::optional<VoxelTypeId> type = catalogue.IdOf(c[3].get<std::string>());
     if (!type || *type == kAir) return Fail(error, where + "unknown voxel type");
     cell.type = *type;

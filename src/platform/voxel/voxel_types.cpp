@@ -4,12 +4,21 @@
 #include "platform/engine/ui/ui_types.h"
 #include "platform/voxel/default_world_ui.h"
 #include "platform/voxel/nav_agent.h"
+#include "platform/voxel/perlin_terrain.h"
 #include "platform/voxel/placeholder.h"
 #include "platform/voxel/rigid_body.h"
 #include "platform/voxel/voxel_model.h"
 #include "platform/voxel/voxel_world.h"
 
 namespace voxel {
+
+namespace {
+
+// Positions within the world's range; ground heights the terrain can hold.
+constexpr engine::FieldLimits kInWorld{-kWorldLimit, kWorldLimit};
+constexpr engine::FieldLimits kGroundHeight{-kMaxGroundHeight, kMaxGroundHeight};
+
+}  // namespace
 
 void RegisterVoxelTypes() {
   engine::RegisterUiTypes();  // the default UI refers to labels
@@ -22,15 +31,15 @@ void RegisterVoxelTypes() {
       .Field("startRadius", &VoxelWorld::startRadius)
       .Field("voxelFolder", &VoxelWorld::voxelFolder)
       .Field("terrain", &VoxelWorld::terrain)
-      .Field("flatHeight", &VoxelWorld::flatHeight)
-      .Field("levelTop", &VoxelWorld::levelTop)
-      .Field("levelFrom", &VoxelWorld::levelFrom)
-      .Field("levelTo", &VoxelWorld::levelTo)
+      .Field("flatHeight", &VoxelWorld::flatHeight, kGroundHeight)
+      .Field("levelTop", &VoxelWorld::levelTop, kGroundHeight)
+      .Field("levelFrom", &VoxelWorld::levelFrom, kInWorld)
+      .Field("levelTo", &VoxelWorld::levelTo, kInWorld)
       .Field("levelBlend", &VoxelWorld::levelBlend)
       .Field("frameBudgetMs", &VoxelWorld::frameBudgetMs)
       .Field("startupBudgetMs", &VoxelWorld::startupBudgetMs)
       .Field("placeholderTemplate", &VoxelWorld::placeholderTemplate)
-      .Field("spawn", &VoxelWorld::spawn)
+      .Field("spawn", &VoxelWorld::spawn, kInWorld)
       .Field("loadSaveAtStart", &VoxelWorld::loadSaveAtStart)
       .Field("reach", &VoxelWorld::reach)
       .Field("damageDuration", &VoxelWorld::damageDuration)

@@ -100,7 +100,32 @@ const BadTemplate kBadTemplates[] = {
     {"WrongRotationType",
      R"({"name": "Popup", "components": [{"type": "Recorder", "tag": "root"}],
          "children": [{"name": "Panel", "rotation": [0, "half", 0, 1]}]})",
-     "object '#Panel'", "\"rotation\" must be"},
+     "object '#Panel'", "\"rotation\": expected [x, y, z, w]"},
+    // Past int64 a whole number arrives unsigned and would read back as -1; past uint64, as a
+    // float.
+    {"CountBeyondInt64",
+     R"({"name": "Popup", "components": [{"type": "Recorder", "tag": "root"}],
+         "children": [{"name": "Panel",
+                       "components": [{"type": "Recorder", "count": 18446744073709551615}]}]})",
+     "object '#Panel'", "Recorder.count: 18446744073709551615 is out of range"},
+    {"CountBeyondUint64",
+     R"({"name": "Popup", "components": [{"type": "Recorder", "tag": "root"}],
+         "children": [{"name": "Panel",
+                       "components": [{"type": "Recorder", "count": 99999999999999999999}]}]})",
+     "object '#Panel'", "Recorder.count: 1e+20 is out of range"},
+    {"CountBeyondInt",
+     R"({"name": "Popup", "components": [{"type": "Recorder", "tag": "root"}],
+         "children": [{"name": "Panel",
+                       "components": [{"type": "Recorder", "count": -2147483649}]}]})",
+     "object '#Panel'", "Recorder.count: -2147483649 is out of range"},
+    {"PositionBeyondFloat",
+     R"({"name": "Popup", "components": [{"type": "Recorder", "tag": "root"}],
+         "children": [{"name": "Panel", "position": [0, 1e300, 0]}]})",
+     "object '#Panel'", "\"position\": item 1: 1e+300 is out of range"},
+    {"SizeBeyondFloat",
+     R"({"name": "Popup", "components": [{"type": "Recorder", "tag": "root"}],
+         "children": [{"name": "Panel", "rect": {"size": [-1e39, 4]}}]})",
+     "object '#Panel'", "RectLayout.size: item 0: -1e+39 is out of range"},
     {"WrongColourText",
      R"({"name": "Popup", "components": [{"type": "Recorder", "tag": "root"}],
          "children": [{"name": "Panel",
@@ -123,6 +148,53 @@ TEST_F(ContentTest, BrokenTemplateIsReportedWithFilePathAndCauseAndNothingIsBuil
     EXPECT_EQ(Recorder::Live(), 0);
     EXPECT_EQ(TakeHooks(), Seq{});
   }
+}
+
+// Compiling, building and destroying a tree recurse per level, and so does copying a value:
+// a file nested without bound must be refused, not crash.
+TEST_F(ContentTest, DeeplyNestedFilesAreRefusedWithTheFileAndTheDepth) {
+  auto nested = [](int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+      open += R"({"name": "A", "children": [)";
+      close += "]}";
+    }
+    return R"({"name": "Popup", "components": [{"type": "Recorder", "tag": "root"}],
+               "children": [)" +
+           open + R"({"name": "Leaf"})" + close + "]}";
+  };
+  std::string deepValue = R"({"name": "Popup", "components": [{"type": "Recorder",
+      "tag": "root"}], "children": [{"name": "Panel", "components": [{"type": "Recorder",
+      "tag": )" + std::string(100000, '[') +
+                          std::string(100000, ']') + "}]}]}";
+  const struct {
+    const char* name;
+    std::string json;
+    const char* what;
+  } cases[] = {
+      {"Objects70", nested(70), "objects are nested deeper than 64 levels"},
+      {"Objects50000", nested(50000), "nested deeper than 256 levels"},
+      {"Value100000", deepValue, "nested deeper than 256 levels"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = std::string("Deep/") + c.name;
+    WriteTemplate(path, c.json);
+    Log::Clear();
+    EXPECT_EQ(rt().Spawn(path, nullptr), nullptr);
+    std::string line = LogLineOf(File("templates", path));
+    EXPECT_NE(line.find(c.what), std::string::npos) << line.substr(0, 300);
+    EXPECT_TRUE(rt().RootObjects().empty());
+    EXPECT_EQ(Recorder::Live(), 0);
+  }
+  // As deep as allowed still builds.
+  WriteTemplate("Deep/Objects60", nested(60));
+  Object* popup = rt().Spawn("Deep/Objects60", nullptr);
+  ASSERT_NE(popup, nullptr) << rt().LastSceneError();
+  int depth = 0;
+  for (Object* o = popup; o->ChildCount() > 0; o = o->Child(0))
+    ++depth;
+  EXPECT_EQ(depth, 61);
 }
 
 TEST_F(ContentTest, BrokenSceneFailsToLoadAndLeavesTheCurrentSceneAlone) {

@@ -99,6 +99,9 @@ TEST(SimulationProfile, ErrorsNameThePathOfTheBadMember) {
        "primary.rewarded.default.fill: expected true or false"},
       {"{\"primary\": {\"rewarded\": {\"default\": {\"code\": 1.5}}}}",
        "primary.rewarded.default.code: expected an integer"},
+      // Past int64 the number arrives unsigned and would read back as -1.
+      {"{\"primary\": {\"rewarded\": {\"default\": {\"code\": 18446744073709551615}}}}",
+       "primary.rewarded.default.code: the integer is out of range"},
       {"{\"primary\": {\"rewarded\": {\"default\": {\"error\": 5}}}}",
        "primary.rewarded.default.error: expected a text"},
       {"{\"primary\": {\"rewarded\": {\"default\": {\"fils\": true}}}}",

@@ -323,5 +323,36 @@ TEST_F(BuildActionTest, TheAimingRayIsTheCamerasRayInWorldCoordinatesEveryFrame)
   EXPECT_NE(W().origin().pivot().x, 0.0);
 }
 
+// A model's cells come from content: an offset past int64 read back wrapped (2^64 - 1 as -1)
+// and was built one cell off instead of being refused.
+TEST_F(BuildActionTest, ModelCellsOutsideTheirReachAreRefusedWithTheCell) {
+  StartReady();
+  const struct {
+    const char* cells;
+    const char* says;
+  } cases[] = {
+      {R"([[0, 0, 0, "plank"], [18446744073709551615, 0, 0, "plank"]])", "cell 1: offsets reach"},
+      {R"([[0, -9223372036854775808, 0, "plank"]])", "cell 0: offsets reach"},
+      {R"([[0, 0, 257, "plank"]])", "cell 0: offsets reach"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cells);
+    const std::string path = "Models/Bad" + std::to_string(n++);  // templates load once
+    WriteTemplate(path, std::string(R"({"name": "Bad", "components": [{"type": "VoxelModel",
+        "cells": )") + c.cells +
+                            "}]}");
+    std::string error;
+    EXPECT_FALSE(LoadModel(rt().GetContent(), path, W().catalogue(), &error));
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+  std::string error;
+  WriteTemplate("Models/Edge", R"({"name": "Edge", "components": [{"type": "VoxelModel",
+      "cells": [[-256, 0, 256, "plank"]]}]})");
+  auto edge = LoadModel(rt().GetContent(), "Models/Edge", W().catalogue(), &error);
+  ASSERT_TRUE(edge) << error;
+  EXPECT_EQ(edge->cells[0].offset, (VoxelPos{-256, 0, 256}));
+}
+
 }  // namespace
 }  // namespace voxel

@@ -190,5 +190,48 @@ TEST_F(VoxelWorldTest, WithoutItsServicesTheWorldSaysSoOnceAndStaysInert) {
   EXPECT_TRUE(world_.bodies.empty());
 }
 
+// The world's place and ground come from content: a value beyond what the world can hold is
+// refused with the field and the reason before it reaches the terrain's or the player's sums
+// (a spawn of 1e300 became an infinite position; a level top of 2^31 - 1 overflowed).
+TEST_F(VoxelWorldTest, ContentPositionsAndHeightsBeyondTheWorldAreRefused) {
+  const struct {
+    const char* field;
+    nlohmann::json value;
+    const char* what;
+  } cases[] = {
+      {"spawn", {1e300, 0, 1e300}, "VoxelWorld.spawn: item 0: 1e+300 is out of range"},
+      {"spawn",
+       {8.5, 0, -2e10},
+       "VoxelWorld.spawn: item 2: -2e+10 is out of range (-17179869184 to 17179869184)"},
+      {"levelFrom", {-1e20, 0}, "VoxelWorld.levelFrom: item 0: -1e+20 is out of range"},
+      {"levelTo", {0, 3e38}, "VoxelWorld.levelTo: item 1: 3e+38 is out of range"},
+      {"levelTop", 2147483647, "VoxelWorld.levelTop: 2147483647 is out of range (-30000 to 30000)"},
+      {"flatHeight", -2147483648, "VoxelWorld.flatHeight: -2147483648 is out of range"},
+  };
+  auto build = [&](const nlohmann::json& world) {
+    nlohmann::json doc = {{"scene", "Limits"},
+                          {"roots", {{{"name", "World"}, {"components", {world}}}}}};
+    std::string error;
+    auto bp = engine::Blueprint::Compile("limits.json", doc, error);
+    EXPECT_TRUE(bp) << error;
+    return bp ? bp->Build(rt(), rt().GetContent()) : engine::BuildResult{};
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    engine::BuildResult built = build({{"type", "VoxelWorld"}, {c.field, c.value}});
+    EXPECT_TRUE(built.roots.empty());
+    EXPECT_NE(built.error.find("limits.json: object '#World': "), std::string::npos) << built.error;
+    EXPECT_NE(built.error.find(c.what), std::string::npos) << built.error;
+  }
+  // The limits themselves still build.
+  engine::BuildResult edge = build({{"type", "VoxelWorld"},
+                                    {"spawn", {17179869184.0, 0, -17179869184.0}},
+                                    {"levelTop", 30000},
+                                    {"flatHeight", -30000}});
+  EXPECT_EQ(edge.error, "");
+  ASSERT_EQ(edge.roots.size(), 1u);
+  EXPECT_EQ(edge.roots[0]->Get<VoxelWorld>()->spawn.z, -17179869184.0f);
+}
+
 }  // namespace
 }  // namespace voxel
