@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/engine/atomic_file.h"
+#include "platform/engine/log.h"
+
 namespace fs = std::filesystem;
 
 std::string DefaultDataDir() {
@@ -28,6 +31,13 @@ bool PrepareProfile(const std::string& dataDir, Profile& out, std::string& error
       error = "cannot use the profile folder " + d + ": " +
               (ec ? ec.message() : std::string("not a folder"));
       return false;
+    }
+  }
+  // A save or reminder file killed mid-write leaves its temporary copy; the finished file
+  // beside it is untouched, so a dead writer's copy holds nothing worth keeping.
+  for (const std::string& d : {out.dir, out.worldsDir}) {
+    for (const fs::path& p : engine::RemoveStaleTemporaries(d)) {
+      engine::Log::Info("removed " + p.string() + ", left by a write that did not finish");
     }
   }
   return true;

@@ -12,5 +12,6 @@ struct Profile {
 
 // The folder from --data-dir, else $XDG_DATA_HOME/quarrimo, else ~/.local/share/quarrimo.
 std::string DefaultDataDir();
-// Fills the paths and creates the folders; false with a message naming the folder on failure.
+// Fills the paths and creates the folders, and removes what writes killed mid-way left in them;
+// false with a message naming the folder on failure.
 bool PrepareProfile(const std::string& dataDir, Profile& out, std::string& error);

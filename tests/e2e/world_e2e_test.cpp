@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -100,6 +102,29 @@ TEST(WorldEndToEnd, ADamagedSaveIsRefusedAndTheWorldStartsFresh) {
   const std::string notice = run.dumps[1]["notice"].get<std::string>();
   EXPECT_NE(notice.find("refused"), std::string::npos) << notice;
   EXPECT_NE(run.err.find("sampleWorld.qworld"), std::string::npos) << run.err;
+}
+
+// A save killed between writing its temporary copy and renaming it leaves NAME.qworld.tmp-PID;
+// the next start removes it once that process is gone, and keeps the save itself.
+TEST(WorldEndToEnd, TemporaryFilesOfKilledSavesAreRemovedAtStart) {
+  TempDir profile;
+  std::filesystem::create_directories(profile.path + "/worlds");
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);  // an ended writer
+  const std::string tmp = "/worlds/sampleWorld.qworld.tmp-" + std::to_string(child);
+  const std::string reminders = "/notifications.json.tmp-" + std::to_string(child);
+  std::ofstream(profile.path + tmp) << "QRMWORLD half";
+  std::ofstream(profile.path + reminders) << "{\"channels\"";
+  std::ofstream(profile.path + "/worlds/other.qworld") << "kept as it is";
+  auto run = RunGame(profile.path, "frames 1\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(profile.path + tmp));
+  EXPECT_FALSE(std::filesystem::exists(profile.path + reminders));
+  EXPECT_TRUE(std::filesystem::exists(profile.path + "/worlds/other.qworld"));
+  EXPECT_NE(run.err.find("removed " + profile.path + tmp + ", left by a write that did not finish"),
+            std::string::npos)
+      << run.err;
 }
 
 TEST(WorldEndToEnd, ConsoleRefusesBadSaveNamesBeforeTheFileSystem) {

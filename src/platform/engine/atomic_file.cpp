@@ -1,10 +1,14 @@
 #include "platform/engine/atomic_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <limits>
+#include <system_error>
 
 #include "platform/engine/durable_write.h"
 
@@ -12,9 +16,33 @@ namespace engine {
 
 namespace {
 
+constexpr std::string_view kTempTag = ".tmp-";
+
 bool Fail(std::string* error, const std::string& what, int err) {
   if (error) *error = what + ": " + std::strerror(err);
   return false;
+}
+
+// The writer's process id in a temporary file's name, or 0 when the name is not one of ours.
+pid_t WriterOf(const std::string& name) {
+  const size_t at = name.rfind(kTempTag);
+  if (at == std::string::npos || at == 0) return 0;
+  const char* first = name.data() + at + kTempTag.size();
+  const char* last = name.data() + name.size();
+  long pid = 0;
+  const auto [end, ec] = std::from_chars(first, last, pid);
+  if (ec != std::errc() || end != last || first == last || *first == '0' || pid <= 0 ||
+      pid > std::numeric_limits<pid_t>::max()) {
+    return 0;
+  }
+  return static_cast<pid_t>(pid);
+}
+
+// True when a process other than this one may still be writing under that id.
+bool WriterMayRun(pid_t pid) {
+  if (pid == ::getpid()) return false;
+  // kill with no signal only asks: EPERM means the process exists (another user's).
+  return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 }  // namespace
@@ -64,6 +92,23 @@ bool WriteFileAtomically(const std::filesystem::path& target, const void* data, 
   if (syncErr) return Fail(error, "cannot sync " + folder.string(), syncErr);
   NotifyDurableWrite();
   return true;
+}
+
+std::vector<std::filesystem::path> RemoveStaleTemporaries(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> stale;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError)) continue;
+    const pid_t pid = WriterOf(it->path().filename().string());
+    if (pid != 0 && !WriterMayRun(pid)) stale.push_back(it->path());
+  }
+  std::vector<fs::path> removed;
+  for (const fs::path& path : stale) {
+    if (fs::remove(path, ec)) removed.push_back(path);
+  }
+  return removed;
 }
 
 }  // namespace engine
