@@ -4,12 +4,14 @@
 #include <cassert>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "ads/ads_manager.h"
 #include "economy/money.h"
 #include "engagement/daily_reward_popup.h"
 #include "engagement/day_clock.h"
 #include "frame/notification_popup.h"
+#include "frame/stored_record.h"
 #include "platform/engine/log.h"
 #include "platform/engine/preference_store.h"
 #include "platform/engine/runtime.h"
@@ -20,6 +22,23 @@ namespace {
 
 constexpr double kDailyCheckDelay = 1.0;
 constexpr const char* kNotSaved = "Could not save: your balance is unchanged";
+
+// The stored balance under key. One stored as anything but a whole number of 32 bits (text,
+// a real, a blob, or too large) is kept aside as damaged records are, with a warning, and the
+// balance reads 0: read silently as 0, it would be overwritten and lost at the next payment.
+int LoadBalance(engine::PreferenceStore& prefs, const char* key) {
+  const std::string type = prefs.TypeOf(key);
+  if (type.empty()) return 0;
+  if (type == "integer") {
+    const int64_t value = prefs.GetInt64(key, 0);
+    if (value >= INT32_MIN && value <= INT32_MAX) return static_cast<int>(value);
+    stored::SetAside(prefs, key,
+                     "the balance " + std::to_string(value) + " is beyond a 32-bit whole number");
+    return 0;
+  }
+  stored::SetAside(prefs, key, "a balance is a whole number, this one is stored as " + type);
+  return 0;
+}
 
 }  // namespace
 
@@ -52,9 +71,9 @@ void AdsManager::OnCreate() {
     Rt().Destroy(&Owner());
   }
   engine::PreferenceStore& prefs = Store();
-  coin = prefs.GetInt("gold", 0);
+  coin = LoadBalance(prefs, "gold");
   Money::SetGold(coin);
-  gem = prefs.GetInt("gem", 0);
+  gem = LoadBalance(prefs, "gem");
   Money::SetGem(gem);
   GetNextDay();
   GetDailyGiftData();

@@ -17,6 +17,8 @@ void Save(engine::PreferenceBatch& batch, std::string_view key, const nlohmann::
 }
 
 void SetAside(engine::PreferenceStore& prefs, std::string_view key, const std::string& why) {
+  // An integer stays one; anything else is kept as its text.
+  const bool integer = prefs.TypeOf(key) == "integer";
   std::string text = prefs.GetString(key, "");
   // Dated, and a few kept: a second damage does not replace the copy of the first.
   const std::string prefix = std::string(key) + ".corrupt-";
@@ -29,7 +31,11 @@ void SetAside(engine::PreferenceStore& prefs, std::string_view key, const std::s
   engine::Log::Warning("the stored \"" + std::string(key) + "\" cannot be read (" + why +
                        "); it is kept under \"" + aside + "\" and a fresh record starts");
   engine::PreferenceBatch batch;
-  batch.SetString(aside, text);
+  if (integer) {
+    batch.SetInt(aside, prefs.GetInt64(key, 0));
+  } else {
+    batch.SetString(aside, text);
+  }
   batch.DeleteKey(key);
   copies.push_back(aside);
   for (const std::string& old : engine::AsideCopiesToDrop(std::move(copies)))

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <climits>
 #include <string>
@@ -361,6 +362,71 @@ TEST_F(DayClock, UnreadableStoredRecordsAreKeptAsideAndStartFresh) {
     EXPECT_EQ(Stored("spin"), R"({"isFree":true})");
     EXPECT_EQ(testing_support::AsideTexts(*prefs_, c.key), std::vector<std::string>{c.text})
         << "the old text is kept";
+  }
+}
+
+// The one set-aside copy of key, read as an integer (-1 when there is not exactly one).
+int64_t AsideInteger(const engine::PreferenceStore& prefs, const std::string& key) {
+  std::vector<std::string> keys;
+  for (const engine::PreferenceValue& v : prefs.All()) {
+    if (v.key.rfind(key + ".corrupt-", 0) == 0) keys.push_back(v.key);
+  }
+  return keys.size() == 1 ? prefs.GetInt64(keys[0], -1) : -1;
+}
+
+// A balance stored as anything but a whole number (another program's or a damaged store can
+// hold texts, reals and blobs) is set aside with a warning, not read as 0 and overwritten.
+TEST_F(DayClock, ABalanceOfTheWrongStoredTypeIsKeptAsideWithAWarning) {
+  const struct {
+    const char* key;
+    const char* sql;  // the stored value
+    std::string aside;
+  } cases[] = {
+      {"gold", "'300'", "300"},
+      {"gem", "2.5", "2.5"},
+      {"gold", "x'0102'", "\x01\x02"},
+      {"gold", "1099511627776", ""},  // kept as the integer it is
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    // A store of ours whose table lacks the check this build adds (as an older or a foreign
+    // writer would leave it), holding 40 gold and 2 gems before the bad value goes in.
+    rt_.reset();
+    prefs_.reset();
+    const std::string path = root_ + "/crafted-" + std::to_string(n++) + ".db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string sql =
+        "PRAGMA application_id = " + std::to_string(engine::PreferenceStore::kApplicationId) +
+        "; PRAGMA user_version = 1;"
+        " CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+        " INSERT INTO preferences VALUES ('gold', 40), ('gem', 2);"
+        " INSERT OR REPLACE INTO preferences VALUES ('" +
+        std::string(c.key) + "', " + c.sql + ");";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    std::string error;
+    prefs_ = engine::PreferenceStore::Open(path, &error);
+    ASSERT_TRUE(prefs_) << error;
+    MakeRuntime();
+    engine::Log::Clear();
+
+    LoadGame();
+    Frames(1);
+    const bool gold = std::string(c.key) == "gold";
+    EXPECT_TRUE(engine::Log::Contains(std::string("\"") + c.key + "\" cannot be read"));
+    EXPECT_EQ(testing_support::AsideTexts(*prefs_, c.key), std::vector<std::string>{c.aside});
+    if (c.aside.empty()) {
+      EXPECT_EQ(AsideInteger(*prefs_, c.key), 1099511627776);
+    }
+    EXPECT_FALSE(prefs_->HasKey(c.key));
+    EXPECT_EQ(Money::gold(), gold ? 0 : 40);
+    EXPECT_EQ(Money::gem(), gold ? 2 : 0);
+    // Paying goes on from 0, and the copy stays.
+    EXPECT_TRUE(gold ? Ads().AddCoin(5) : Ads().AddGem(5));
+    EXPECT_EQ(prefs_->GetInt(c.key, -1), 5);
+    EXPECT_EQ(testing_support::AsideTexts(*prefs_, c.key), std::vector<std::string>{c.aside});
   }
 }
 

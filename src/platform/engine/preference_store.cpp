@@ -462,6 +462,29 @@ bool PreferenceStore::HasKey(std::string_view key) const {
   return found == Lookup::Integer || found == Lookup::Text;
 }
 
+std::string PreferenceStore::TypeOf(std::string_view key) const {
+  StatementUse use(get_);
+  int rc = BindText(get_, 1, key);
+  if (rc == SQLITE_OK) rc = sqlite3_step(get_);
+  if (rc == SQLITE_DONE) return {};
+  if (rc != SQLITE_ROW) {
+    LogError("read", key);
+    return {};
+  }
+  switch (sqlite3_column_type(get_, 0)) {
+    case SQLITE_INTEGER:
+      return "integer";
+    case SQLITE_FLOAT:
+      return "real";
+    case SQLITE_BLOB:
+      return "blob";
+    case SQLITE_NULL:
+      return "null";
+    default:
+      return "text";
+  }
+}
+
 int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
   int64_t value = 0;
   Lookup found = Find(get_, key, &value, nullptr);

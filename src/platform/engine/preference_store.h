@@ -85,6 +85,10 @@ class PreferenceStore {
 
   // True when the key holds a value of either kind (false on a read error, which is logged).
   bool HasKey(std::string_view key) const;
+  // The kind of value under key as SQLite stores it: "integer", "text", or "real" or "blob"
+  // (which only another program can have put there); empty when absent or on a read error
+  // (logged).
+  std::string TypeOf(std::string_view key) const;
   // The integer under key; defaultValue when absent, stored as text, or outside int's range.
   int GetInt(std::string_view key, int defaultValue = 0) const;
   // The integer under key; defaultValue when absent or stored as text.
