@@ -15,8 +15,9 @@
 #include "platform/engine/routine.h"
 
 namespace engine {
+class PreferenceBatch;
 class PreferenceStore;
-}
+}  // namespace engine
 namespace services {
 class DeviceClock;
 class BannerHandle;
@@ -64,6 +65,10 @@ class AdsManager : public engine::Component {
   bool AddBalances(int gold, int gems);  // both in one transaction (an exchange)
   // Pays the day's gift and marks the day claimed in one transaction: all of it or none.
   bool ClaimDay(int gold, int gems);
+  // Pays either balance (none: left as it is) and commits `with`, the other keys that change
+  // with the payment (a mission's claim mark), in one transaction: all of it or none.
+  bool PayWith(std::optional<int> gold, std::optional<int> gems,
+               const engine::PreferenceBatch& with);
   void SetClaimDay();           // the gift cycle's current day is claimed (stored)
   void SetFreeSpin();           // uses up the free spin (stored)
   void CheckShowDailyReward();  // the daily check, 1 s of game time from now
@@ -121,7 +126,8 @@ class AdsManager : public engine::Component {
   engine::Routine DelayShowDailyReward();
   void OnRefreshFreeSpin();
   void RefreshDailyGift();
-  bool CommitBalances(std::optional<int> goldDelta, std::optional<int> gemDelta, bool claimDay);
+  bool CommitBalances(std::optional<int> goldDelta, std::optional<int> gemDelta, bool claimDay,
+                      const engine::PreferenceBatch* with = nullptr);
   engine::PreferenceStore& Store() const;      // asserts the store checked at creation
   const services::DeviceClock& Clock() const;  // the clock in use (a script may swap it)
   bool Attached() const { return prefs_ != nullptr; }

@@ -125,7 +125,7 @@ void AdsManager::SetClaimDay() {
 }
 
 bool AdsManager::CommitBalances(std::optional<int> goldDelta, std::optional<int> gemDelta,
-                                bool claimDay) {
+                                bool claimDay, const engine::PreferenceBatch* with) {
   engine::PreferenceStore& prefs = Store();
   // The stored values, not the wallet, are the base of the sums; summed wide and held to the
   // 32-bit range, so a huge balance never wraps to a negative one.
@@ -133,7 +133,7 @@ bool AdsManager::CommitBalances(std::optional<int> goldDelta, std::optional<int>
     return static_cast<int>(
         std::clamp<int64_t>(int64_t{prefs.GetInt(key, 0)} + delta, INT32_MIN, INT32_MAX));
   };
-  engine::PreferenceBatch batch;
+  engine::PreferenceBatch batch = with ? *with : engine::PreferenceBatch();
   const int newCoin = goldDelta ? sum("gold", *goldDelta) : coin;
   const int newGem = gemDelta ? sum("gem", *gemDelta) : gem;
   if (goldDelta) batch.SetInt("gold", newCoin);
@@ -173,4 +173,9 @@ bool AdsManager::AddBalances(int gold, int gems) {
 
 bool AdsManager::ClaimDay(int gold, int gems) {
   return CommitBalances(gold, gems, true);
+}
+
+bool AdsManager::PayWith(std::optional<int> gold, std::optional<int> gems,
+                         const engine::PreferenceBatch& with) {
+  return CommitBalances(gold, gems, false, &with);
 }

@@ -20,6 +20,9 @@
 #include "economy/mission.h"
 #include "frame/singleton_dont_destroy.h"
 
+namespace engine {
+class PreferenceBatch;
+}
 namespace voxel {
 class PlayerItems;
 }
@@ -60,6 +63,12 @@ class DataManager : public SingletonDontDestroy<DataManager> {
   void UpdateMisison(int32_t id);
   // Records the mission at position id as claimed; stored at once.
   void SaveClaimMission(int32_t id);
+  // The progress with the mission at position id claimed, gathered into `batch` to commit with
+  // its reward; nothing changes here until MarkClaimed. False (nothing gathered) when the
+  // mission is not complete or there is no mission at id.
+  bool ClaimMissionInto(int32_t id, engine::PreferenceBatch& batch);
+  // The claim that ClaimMissionInto gathered, once its batch is committed: in memory only.
+  void MarkClaimed(int32_t id);
   // The progress entry at position id once the data is ready, or nullptr (logged) for a
   // position outside the catalogue.
   MissionSave* Progress(int32_t id);

@@ -35,6 +35,14 @@ bool ParseProgress(const nlohmann::json& j, std::vector<MissionSave>& out) {
   return true;
 }
 
+nlohmann::ordered_json ProgressJson(const std::vector<MissionSave>& saves) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const MissionSave& s : saves) {
+    list.push_back({{"id", s.id}, {"amount", s.amount}, {"status", s.status}});
+  }
+  return list;
+}
+
 }  // namespace
 
 void DataManager::OnFirstFrame() {
@@ -95,12 +103,21 @@ void DataManager::SaveClaimMission(int32_t id) {
   StoreMissions();
 }
 
+bool DataManager::ClaimMissionInto(int32_t id, engine::PreferenceBatch& batch) {
+  MissionSave* save = Progress(id);
+  if (!save || save->status != 1) return false;
+  std::vector<MissionSave> claimed = missionSaves;
+  claimed[static_cast<size_t>(id)].status = 2;
+  stored::Save(batch, Config::KEY_MISSION, ProgressJson(claimed));
+  return true;
+}
+
+void DataManager::MarkClaimed(int32_t id) {
+  if (MissionSave* save = Progress(id)) save->status = 2;
+}
+
 void DataManager::StoreMissions() {
   engine::PreferenceStore* prefs = Rt().Prefs();
   if (!prefs) return;
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const MissionSave& s : missionSaves) {
-    list.push_back({{"id", s.id}, {"amount", s.amount}, {"status", s.status}});
-  }
-  stored::Save(*prefs, Config::KEY_MISSION, list);
+  stored::Save(*prefs, Config::KEY_MISSION, ProgressJson(missionSaves));
 }

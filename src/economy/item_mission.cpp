@@ -1,10 +1,12 @@
 #include "economy/item_mission.h"
 
+#include <optional>
 #include <string>
 
 #include "ads/ads_manager.h"
 #include "economy/data_manager.h"
 #include "platform/engine/log.h"
+#include "platform/engine/preference_store.h"
 
 namespace {
 
@@ -44,12 +46,16 @@ void ItemMission::OnClaim() {
     engine::Log::Error("mission '" + mision.name + "' cannot pay its reward: no ad manager");
     return;
   }
+  // The reward and the claim mark commit together: a kill between two writes would pay twice,
+  // and a refused payment must leave the mission claimable.
+  engine::PreferenceBatch claim;
+  if (!data->ClaimMissionInto(id, claim)) return;
+  const std::optional<int> gold =
+      mision.type == 0 ? std::optional<int>(mision.reward) : std::nullopt;
+  const std::optional<int> gems =
+      mision.type == 1 ? std::optional<int>(mision.reward) : std::nullopt;
+  if (!ads->PayWith(gold, gems, claim)) return;  // the notice says so; the row stays as it was
+  data->MarkClaimed(id);
   SetShown(objClaim, false);
   SetShown(objClaimed, true);
-  if (mision.type == 1) {
-    ads->AddGem(mision.reward);
-  } else if (mision.type == 0) {
-    ads->AddCoin(mision.reward);
-  }
-  data->SaveClaimMission(id);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -104,6 +105,56 @@ TEST_F(Missions, AClaimPaysOnceEvenWhenPressedTwice) {
   Seconds(1);
   MissionPopup::Show();
   EXPECT_EQ(Rows()[2], (Row{"Build 1 small project", "1/1", "200<sprite=0>", false, true}));
+}
+
+// The reward and the claim mark commit as one: with two commits, a kill (or a full disk) between
+// them paid the reward and left the mission claimable, to be paid again after a restart.
+TEST_F(Missions, AClaimTheStoreRefusesPaysNothingAndAClaimPaysOnceAfterARestart) {
+  // The store on disk, so that a second connection can make the missions' writes fail.
+  rt_.reset();
+  const std::string path = root_ + "/prefs.db";
+  std::string error;
+  prefs_ = engine::PreferenceStore::Open(path, &error);
+  ASSERT_TRUE(prefs_) << error;
+  auto exec = [&](const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+  };
+  Restart();
+  Start();
+  SetBalances(30, 4);
+  Data().UpdateMisison(2);
+  const std::string complete = Stored(Config::KEY_MISSION);
+  const std::string when = std::string(" ON preferences WHEN NEW.key = '") + Config::KEY_MISSION +
+                           "' BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;";
+  exec("CREATE TRIGGER full_insert BEFORE INSERT" + when +
+       "CREATE TRIGGER full_update BEFORE UPDATE" + when);
+  MissionPopup::Show();
+  ASSERT_TRUE(ClaimButton(2) && rt().Ui().Click(*ClaimButton(2)));
+  EXPECT_EQ(Money::gold(), 30);
+  EXPECT_EQ(prefs_->GetInt("gold"), 30);
+  EXPECT_EQ(Stored(Config::KEY_MISSION), complete);
+  EXPECT_EQ(Data().missionSaves[2].status, 1);
+  EXPECT_TRUE(Rows()[2].claim) << "still claimable";
+  EXPECT_FALSE(Rows()[2].claimed);
+
+  exec("DROP TRIGGER full_insert; DROP TRIGGER full_update;");
+  Restart();
+  Start();
+  MissionPopup::Show();
+  ASSERT_TRUE(ClaimButton(2) && rt().Ui().Click(*ClaimButton(2)));
+  EXPECT_EQ(Money::gold(), 230);
+  EXPECT_EQ(prefs_->GetInt("gold"), 230);
+  EXPECT_NE(Stored(Config::KEY_MISSION).find(R"({"id":2,"amount":1,"status":2})"),
+            std::string::npos);
+  Restart();
+  Start();
+  MissionPopup::Show();
+  EXPECT_FALSE(Rows()[2].claim);
+  EXPECT_TRUE(Rows()[2].claimed);
+  EXPECT_EQ(prefs_->GetInt("gold"), 230);
 }
 
 TEST_F(Missions, GemMissionsPayGemsAndAnUnfinishedMissionPaysNothing) {
