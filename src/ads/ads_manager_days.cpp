@@ -26,6 +26,8 @@ constexpr const char* kNotSaved = "Could not save: your balance is unchanged";
 // The stored balance under key. One stored as anything but a whole number of 32 bits (text,
 // a real, a blob, or too large) is kept aside as damaged records are, with a warning, and the
 // balance reads 0: read silently as 0, it would be overwritten and lost at the next payment.
+constexpr const char* kStartsAtZero = "the balance starts at 0";
+
 int LoadBalance(engine::PreferenceStore& prefs, const char* key) {
   const std::string type = prefs.TypeOf(key);
   if (type.empty()) return 0;
@@ -33,10 +35,12 @@ int LoadBalance(engine::PreferenceStore& prefs, const char* key) {
     const int64_t value = prefs.GetInt64(key, 0);
     if (value >= INT32_MIN && value <= INT32_MAX) return static_cast<int>(value);
     stored::SetAside(prefs, key,
-                     "the balance " + std::to_string(value) + " is beyond a 32-bit whole number");
+                     "the balance " + std::to_string(value) + " is beyond a 32-bit whole number",
+                     kStartsAtZero);
     return 0;
   }
-  stored::SetAside(prefs, key, "a balance is a whole number, this one is stored as " + type);
+  stored::SetAside(prefs, key, "a balance is a whole number, this one is stored as " + type,
+                   kStartsAtZero);
   return 0;
 }
 

@@ -16,7 +16,8 @@ void Save(engine::PreferenceBatch& batch, std::string_view key, const nlohmann::
   batch.SetString(key, j.dump());
 }
 
-void SetAside(engine::PreferenceStore& prefs, std::string_view key, const std::string& why) {
+void SetAside(engine::PreferenceStore& prefs, std::string_view key, const std::string& why,
+              std::string_view then) {
   // An integer stays one; anything else is kept as its text.
   const bool integer = prefs.TypeOf(key) == "integer";
   std::string text = prefs.GetString(key, "");
@@ -29,7 +30,7 @@ void SetAside(engine::PreferenceStore& prefs, std::string_view key, const std::s
   const std::string aside =
       engine::NextAsideName(std::string(key) + engine::AsideSuffix("corrupt"), copies);
   engine::Log::Warning("the stored \"" + std::string(key) + "\" cannot be read (" + why +
-                       "); it is kept under \"" + aside + "\" and a fresh record starts");
+                       "); it is kept under \"" + aside + "\" and " + std::string(then));
   engine::PreferenceBatch batch;
   if (integer) {
     batch.SetInt(aside, prefs.GetInt64(key, 0));

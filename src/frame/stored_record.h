@@ -29,7 +29,9 @@ void Save(engine::PreferenceBatch& batch, std::string_view key, const nlohmann::
 
 // Internals of Load, shared by every record type.
 bool ReadJson(engine::PreferenceStore& prefs, std::string_view key, nlohmann::json& out);
-void SetAside(engine::PreferenceStore& prefs, std::string_view key, const std::string& why);
+// `then` says what follows in the warning.
+void SetAside(engine::PreferenceStore& prefs, std::string_view key, const std::string& why,
+              std::string_view then = "a fresh record starts");
 
 template <class Parse>
 bool Load(engine::PreferenceStore& prefs, std::string_view key, Parse&& parse) {

@@ -254,7 +254,11 @@ bool Decompress(const uint8_t* body, size_t packed, uint64_t rawSize, uint32_t v
   if (head == 0 || head == SIZE_MAX) return true;
   uint32_t count = 0;
   std::memcpy(&count, raw.data() + head - 4, 4);
-  if (count > kMaxSavedChunks || rawSize > head + count * kMaxChunkBytes) {
+  if (count > kMaxSavedChunks) {
+    *fault = std::to_string(count) + " chunks, more than a world holds";
+    return false;
+  }
+  if (rawSize > head + count * kMaxChunkBytes) {
     *fault = "its size does not match its " + std::to_string(count) + " chunks";
     return false;
   }
@@ -378,7 +382,12 @@ SaveResult DecodeWorld(const uint8_t* data, size_t size, const VoxelCatalogue& c
     const ChunkPos pos{in.I32(), in.I32(), in.I32()};
     const uint8_t flags = in.U8();
     const uint8_t storage = in.U8();
-    if (!in.ok() || !InWorld(pos) || !seen.insert(pos).second || flags > 1 || storage > kArray) {
+    if (in.ok() && !InWorld(pos)) {
+      return Refuse("world save is damaged (chunk " + std::to_string(n) + " at " +
+                    std::to_string(pos.x) + ", " + std::to_string(pos.y) + ", " +
+                    std::to_string(pos.z) + " lies outside the world)");
+    }
+    if (!in.ok() || !seen.insert(pos).second || flags > 1 || storage > kArray) {
       return Refuse("world save is damaged (chunk " + std::to_string(n) + ")");
     }
     auto chunk = std::make_unique<Chunk>(pos);

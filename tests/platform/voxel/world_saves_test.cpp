@@ -318,10 +318,14 @@ TEST_F(SaveFixture, SavesBeyondTheWorldsLimitsAreRefused) {
     std::vector<uint8_t> raw;
     const char* message;
   } cases[] = {
-      {"chunk at INT32_MAX", UniformChunks(1, {INT32_MAX, 0, 0}), "chunk 0"},
-      {"chunk at INT32_MIN", UniformChunks(1, {0, INT32_MIN, 0}), "chunk 0"},
-      {"chunk past the world", UniformChunks(1, {0, 0, kMaxChunkCoord + 1}), "chunk 0"},
-      {"too many chunks", UniformChunks(70000, {-35000, 0, 0}), "70000 chunks"},
+      {"chunk at INT32_MAX", UniformChunks(1, {INT32_MAX, 0, 0}),
+       "chunk 0 at 2147483647, 0, 0 lies outside the world"},
+      {"chunk at INT32_MIN", UniformChunks(1, {0, INT32_MIN, 0}),
+       "chunk 0 at 0, -2147483648, 0 lies outside the world"},
+      {"chunk past the world", UniformChunks(1, {0, 0, kMaxChunkCoord + 1}),
+       "chunk 0 at 0, 0, 1073741824 lies outside the world"},
+      {"too many chunks", UniformChunks(70000, {-35000, 0, 0}),
+       "70000 chunks, more than a world holds"},
   };
   for (const Case& c : cases) {
     SavedWorld out;
