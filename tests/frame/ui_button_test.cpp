@@ -42,17 +42,17 @@ class Buttons : public testing_support::RuntimeFixture {
 };
 
 TEST_F(Buttons, ScalesWhileHoveredAndPressedThenReturnsToRest) {
-  EXPECT_EQ(button->vec3Default, Vec3(2, 2, 1));
+  EXPECT_EQ(button->vec3Default, (Vec3{2, 2, 1}));
   EXPECT_FALSE(button->hover);
   rt().Ui().PointerMove(kCentre);
   Seconds(0.2);
-  EXPECT_EQ(ScaleOf("Btn"), Vec3(1.02f, 1.02f, 1));
+  EXPECT_EQ(ScaleOf("Btn"), (Vec3{1.02f, 1.02f, 1}));
   rt().Ui().PointerDown(kCentre);
   Seconds(0.2);
-  EXPECT_EQ(ScaleOf("Btn"), Vec3(0.95f, 0.95f, 1));
+  EXPECT_EQ(ScaleOf("Btn"), (Vec3{0.95f, 0.95f, 1}));
   rt().Ui().PointerUp(kCentre);
   Seconds(0.2);
-  EXPECT_EQ(ScaleOf("Btn"), Vec3(2, 2, 1));
+  EXPECT_EQ(ScaleOf("Btn"), (Vec3{2, 2, 1}));
   EXPECT_EQ(clicks, 1);
 
   rt().Ui().PointerMove(kAway);
@@ -60,7 +60,7 @@ TEST_F(Buttons, ScalesWhileHoveredAndPressedThenReturnsToRest) {
   Seconds(0.05);
   rt().Ui().PointerMove(kAway);  // leaving half way through the hover tween
   Seconds(0.2);
-  EXPECT_EQ(ScaleOf("Btn"), Vec3(2, 2, 1));
+  EXPECT_EQ(ScaleOf("Btn"), (Vec3{2, 2, 1}));
 }
 
 TEST_F(Buttons, NoFeedbackWithoutScaleOrInteractivity) {
@@ -74,14 +74,14 @@ TEST_F(Buttons, NoFeedbackWithoutScaleOrInteractivity) {
     button->interactable = c.interactable;
     rt().Ui().PointerMove(kCentre);
     Seconds(0.2);
-    EXPECT_EQ(ScaleOf("Btn"), Vec3(2, 2, 1));
+    EXPECT_EQ(ScaleOf("Btn"), (Vec3{2, 2, 1}));
     rt().Ui().PointerDown(kCentre);
     Seconds(0.2);
-    EXPECT_EQ(ScaleOf("Btn"), Vec3(2, 2, 1));
+    EXPECT_EQ(ScaleOf("Btn"), (Vec3{2, 2, 1}));
     rt().Ui().PointerUp(kCentre);
     rt().Ui().PointerMove(kAway);
     Seconds(0.2);
-    EXPECT_EQ(ScaleOf("Btn"), Vec3(2, 2, 1));
+    EXPECT_EQ(ScaleOf("Btn"), (Vec3{2, 2, 1}));
     EXPECT_EQ(clicks, c.clicks) << "isScale " << c.isScale << ", interactable " << c.interactable;
   }
 }
@@ -94,12 +94,12 @@ TEST_F(Buttons, HoverImageShowsOnEnterAndGoesAfterLeave) {
   EXPECT_TRUE(hover->IsActive());
   Seconds(0.3);
   EXPECT_EQ(hover->transform.localScale, Vec3::One());
-  EXPECT_EQ(ScaleOf("HoverBtn"), Vec3(1.5f, 1.5f, 1)) << "the button itself keeps its scale";
+  EXPECT_EQ(ScaleOf("HoverBtn"), (Vec3{1.5f, 1.5f, 1})) << "the button itself keeps its scale";
   withHover->OnPointerLeave({});
   Frames(1);
   EXPECT_TRUE(hover->IsActive());
   Seconds(0.1);
-  EXPECT_EQ(hover->transform.localScale, Vec3(1.5f, 1.5f, 1));
+  EXPECT_EQ(hover->transform.localScale, (Vec3{1.5f, 1.5f, 1}));
   EXPECT_FALSE(hover->IsActive());
 }
 

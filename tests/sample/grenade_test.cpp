@@ -144,13 +144,14 @@ TEST_F(GrenadeTest, TheItemsTemplateFallsAndExplodesWhereItLands) {
   EXPECT_EQ(g->damage, 100);
   EXPECT_EQ(g->damageRadius, 5);
   EXPECT_FALSE(g->explosionSound.empty());
+  const float radius = body->radius;  // the body goes with the grenade when it explodes
   o->transform.localPosition = W().ToScene({8.5, kGround + 4.0, 8.5});
   for (int i = 0; i < 180 && Find("Grenade"); ++i)
     Frames(1);
   EXPECT_FALSE(Find("Grenade")) << "it exploded on landing";
   const std::vector<voxel::ParticleBurst> bursts = Explosions(since);
   ASSERT_EQ(bursts.size(), 1u);
-  EXPECT_NEAR(bursts[0].position.y, kGround + body->radius, 0.1) << "on the ground";
+  EXPECT_NEAR(bursts[0].position.y, kGround + radius, 0.1) << "on the ground";
   EXPECT_FALSE(At({8, kGround - 1, 8}).HasContent());
   EXPECT_FALSE(At({10, kGround - 1, 8}).HasContent()) << "grass within the radius goes too";
 }

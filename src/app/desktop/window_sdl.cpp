@@ -1,9 +1,13 @@
 // The SDL2 backend of window.h.
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/desktop/window.h"
 
@@ -134,6 +138,31 @@ bool WindowEventKind(Uint8 event, InputEvent::Kind& out) {
   return false;
 }
 
+// The GL driver holds what it allocates through its own globals, and it is unloaded with the
+// last window; the leak checker then finds those blocks unreachable and reports them. Under it
+// the libraries loaded so far (the driver's among them) stay until the program ends.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUARRIMO_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARRIMO_LEAK_CHECKED 1
+#endif
+#endif
+void KeepLibrariesForTheLeakChecker() {
+#ifdef QUARRIMO_LEAK_CHECKED
+  std::vector<std::string> loaded;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* names) {
+        if (info->dlpi_name && *info->dlpi_name)
+          static_cast<std::vector<std::string>*>(names)->push_back(info->dlpi_name);
+        return 0;
+      },
+      &loaded);
+  for (const std::string& name : loaded)
+    dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
+
 bool NonEmpty(const char* s) {
   return s && *s;
 }
@@ -191,6 +220,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
             " context: " + SDL_GetError();
     return nullptr;
   }
+  KeepLibrariesForTheLeakChecker();
   std::string missing;
   if (!gl::Load(LoadProc, missing)) {
     error = "the OpenGL driver lacks " + missing;
