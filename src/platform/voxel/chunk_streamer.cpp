@@ -7,8 +7,15 @@
 
 namespace voxel {
 
+namespace {
+// Chunks asked of the worker at most: enough to keep it busy, few enough that a turn or a
+// step does not leave a long queue of chunks no longer nearest.
+constexpr size_t kAhead = 8;
+constexpr size_t kLookAhead = 64;  // chunks past the next one looked at for what to ask for
+}  // namespace
+
 ChunkStreamer::ChunkStreamer(World& world, int viewRadius, size_t maxChunks)
-    : world_(world), viewRadius_(std::max(0, viewRadius)) {
+    : world_(world), worker_(world), viewRadius_(std::max(0, viewRadius)) {
   const int r = viewRadius_;
   for (int y = -r; y <= r; ++y) {
     for (int z = -r; z <= r; ++z) {
@@ -43,35 +50,55 @@ StreamStats ChunkStreamer::Update(engine::Vec3d playerWorld, const StreamBudget&
     centre_ = centre;
     haveCentre_ = true;
     cursor_ = 0;
+    worker_.DropQueued();  // asked for around the old centre; asked again in the new order
   }
   auto work = [&] { return stats.generated + stats.meshed + stats.remeshed; };
   // At least one unit of work per frame, so a tiny budget still makes progress.
   auto more = [&] { return work() < budget.maxChunks && (work() == 0 || !spent()); };
+  auto left = [&] {
+    return budget.milliseconds -
+           std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
 
-  while (cursor_ < offsets_.size() && more()) {
-    const ChunkPos c = centre_ + offsets_[cursor_];
-    if (Ready(c)) {
-      ++cursor_;
-      continue;
+  for (;;) {
+    // What the worker has finished joins the world first, in the order it was asked for.
+    while (more()) {
+      GenerationWorker::Finished f = worker_.TakeFinished();
+      if (!f.chunk) break;
+      if (world_.AddGenerated(std::move(f.chunk), f.seed)) ++stats.generated;
     }
-    // Neighbours first, so the mesh sees its borders; each generation is one unit of work.
-    bool waiting = false;
-    for (const ChunkPos& step : kChunkStep) {
-      if (world_.FindChunk(c + step)) continue;
-      world_.GetChunk(c + step);
-      ++stats.generated;
-      waiting = true;
+    // Nearest first: mesh the next chunk once its neighbours are there, and ask for the
+    // missing chunks of the next few, so that the worker is not idle while there is more.
+    for (size_t i = cursor_; i < offsets_.size() && i < cursor_ + kLookAhead && more(); ++i) {
+      const ChunkPos c = centre_ + offsets_[i];
+      if (Ready(c)) {
+        if (i == cursor_) ++cursor_;
+        continue;
+      }
+      bool missing = false;
+      for (int k = -1; k < kFaceCount; ++k) {
+        const ChunkPos p = k < 0 ? c : c + kChunkStep[k];
+        if (world_.FindChunk(p)) continue;
+        missing = true;
+        if (worker_.Outstanding() < kAhead) worker_.Request(p, world_.seed());
+      }
+      if (!missing && i == cursor_) {
+        world_.Remesh(c);
+        ++stats.meshed;
+        ++cursor_;
+      } else if (worker_.Outstanding() >= kAhead) {
+        break;
+      }
+    }
+    // Waiting for the worker: with what is left of the budget, and for one chunk at least
+    // when nothing else was done (as a tiny budget still makes progress).
+    if (!budget.waitForGeneration || cursor_ >= offsets_.size() || worker_.Outstanding() == 0 ||
+        !more()) {
       break;
     }
-    if (waiting) continue;
-    if (!world_.FindChunk(c)) {
-      world_.GetChunk(c);
-      ++stats.generated;
-      continue;
-    }
-    world_.Remesh(c);
-    ++stats.meshed;
-    ++cursor_;
+    GenerationWorker::Finished f = worker_.TakeFinished(work() == 0 ? 1e9 : left());
+    if (!f.chunk) break;
+    if (world_.AddGenerated(std::move(f.chunk), f.seed)) ++stats.generated;
   }
 
   // Rebuilds of meshes whose surroundings changed, then flowing water, with what is left.

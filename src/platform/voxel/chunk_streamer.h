@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/voxel/generation_worker.h"
 #include "platform/voxel/world.h"
 
 namespace voxel {
@@ -13,6 +14,9 @@ struct StreamBudget {
   double milliseconds = 4.0;  // stop starting new work once this much of the frame is spent
   size_t maxChunks = 256;     // generated plus meshed chunks at most
   size_t waterCells = 64;     // cells of flowing water per frame
+  // Spend what is left of the budget waiting for generated chunks rather than returning
+  // early: off while playing, so the frame goes on while the worker generates.
+  bool waitForGeneration = true;
 };
 
 struct StreamStats {
@@ -24,6 +28,8 @@ struct StreamStats {
 
 // A chunk is meshed only once its six face neighbours exist, so its border faces are right
 // the first time; chunks one step beyond the view radius are generated for that reason.
+// Generation runs on a worker thread; the chunks it makes join the world in the order they
+// were asked for (nearest first), and lighting and meshing stay on the calling thread.
 class ChunkStreamer {
  public:
   // The view is a sphere of `viewRadius` chunks around the player, cut to the `maxChunks`
@@ -38,6 +44,7 @@ class ChunkStreamer {
   bool Ready(ChunkPos c) const;
 
   World& world_;
+  GenerationWorker worker_;
   int viewRadius_;
   std::vector<ChunkPos> offsets_;  // within the view sphere, nearest first
   ChunkPos centre_{};

@@ -239,11 +239,20 @@ void VoxelWorld::OnFrame() {
 
   using Clock = std::chrono::steady_clock;
   const Clock::time_point t0 = Clock::now();
+  // Generation runs on a worker. A frame loop well ahead of real time (headless, scripted) has
+  // time to spare and waits for it within the budget; play in real time never waits.
+  const bool ahead =
+      frames_ > 1 && std::chrono::duration<double>(t0 - lastStream_).count() < 0.5 * time.deltaTime;
+  lastStream_ = t0;
   StreamBudget budget;
   budget.milliseconds = std::max(0.1f, ready_ ? frameBudgetMs : startupBudgetMs);
+  budget.waitForGeneration = !ready_ || ahead;
   streamer_->Update(player_.position, budget);
-  maxStreamMs_ =
-      std::max(maxStreamMs_, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  // While playing: the start-up wait has a budget of its own.
+  if (ready_) {
+    maxStreamMs_ = std::max(maxStreamMs_,
+                            std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
   if (!ready_ && StartAreaMeshed()) EndStartupWait();
 
   Physics::Step(services_->bodies, world().chunks(), origin(), time.deltaTime, gravity);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cassert>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -123,7 +124,7 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   bool FirstLoad() const { return session().firstLoad; }
   // Why the world did not start as saved (a refused save), or empty.
   const std::string& Notice() const { return notice_; }
-  // The largest time in milliseconds one frame spent streaming since the world started.
+  // The largest time in milliseconds one frame spent streaming since the start-up wait ended.
   double MaxStreamMilliseconds() const { return maxStreamMs_; }
 
   // --- Positions and the camera
@@ -309,6 +310,7 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   double startTime_ = 0;
   double startupSeconds_ = 0;
   double maxStreamMs_ = 0;
+  std::chrono::steady_clock::time_point lastStream_;  // when the last frame's streaming began
   uint64_t frames_ = 0;
 };
 

@@ -53,12 +53,37 @@ Chunk& World::GetChunk(ChunkPos pos) {
   return c;
 }
 
-void World::Populate(Chunk& c) {
-  if (generator_) {
-    Writer writer(c, catalogue_);
-    c.aboveSurface = generator_->Generate(seed_, c.position(), writer).aboveSurface;
-    c.TryCollapse();
+void World::Generate(Chunk& c, uint64_t seed) const {
+  if (!generator_) return;
+  Writer writer(c, catalogue_);
+  {
+    // Generators keep caches of their own: one chunk at a time, whichever thread asks.
+    std::lock_guard lock(generating_);
+    c.aboveSurface = generator_->Generate(seed, c.position(), writer).aboveSurface;
   }
+  c.TryCollapse();
+}
+
+std::unique_ptr<Chunk> World::GenerateApart(ChunkPos pos, uint64_t seed) const {
+  auto c = std::make_unique<Chunk>(pos);
+  Generate(*c, seed);
+  return c;
+}
+
+Chunk* World::AddGenerated(std::unique_ptr<Chunk> chunk, uint64_t seed) {
+  if (seed != seed_ || chunks_.Find(chunk->position())) return nullptr;  // made in the meantime
+  Chunk& c = *chunk;
+  chunks_.Put(std::move(chunk));
+  Settle(c);
+  return &c;
+}
+
+void World::Populate(Chunk& c) {
+  Generate(c, seed_);
+  Settle(c);
+}
+
+void World::Settle(Chunk& c) {
   c.populated = true;
   RemeshSet dirty;
   light_.LightNewChunk(c, dirty);

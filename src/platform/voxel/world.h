@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -58,6 +59,11 @@ class World {
   Chunk* FindChunk(ChunkPos pos) { return chunks_.Find(pos); }
   const Chunk* FindChunk(ChunkPos pos) const { return chunks_.Find(pos); }
   Chunk& GetChunk(ChunkPos pos);  // generates, lights and announces a missing chunk
+  // A chunk generated with `seed`, outside the world: safe on any thread, one generation at a
+  // time. AddGenerated puts it in, lit and announced, unless the seed has changed since or the
+  // position is taken (then null).
+  std::unique_ptr<Chunk> GenerateApart(ChunkPos pos, uint64_t seed) const;
+  Chunk* AddGenerated(std::unique_ptr<Chunk> chunk, uint64_t seed);
   Chunk* ChunkAt(engine::Vec3d world, bool create);  // none outside the world's range
   // Drops unmodified chunks farther than `radius` chunks (in x or z) from `centre`.
   size_t UnloadBeyond(ChunkPos centre, int radius);
@@ -99,12 +105,15 @@ class World {
 
  private:
   class Writer;
+  void Generate(Chunk& chunk, uint64_t seed) const;
   void Populate(Chunk& chunk);
+  void Settle(Chunk& chunk);  // a generated chunk joins: populated, lit, announced
   void Apply(const RemeshSet& dirty, ChunkPos edited, bool refreshMesh);
   MeshInput InputFor(const Chunk& chunk) const;
 
   const VoxelCatalogue& catalogue_;
   std::unique_ptr<ChunkGenerator> generator_;
+  mutable std::mutex generating_;
   uint64_t seed_;
   ChunkMap chunks_;
   FloatingOrigin origin_;
