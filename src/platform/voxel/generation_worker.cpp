@@ -4,6 +4,9 @@
 
 #ifndef __EMSCRIPTEN__
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 namespace voxel {
@@ -29,48 +32,78 @@ GenerationWorker::~GenerationWorker() {
 }
 
 void GenerationWorker::Request(ChunkPos pos, uint64_t seed) {
-  {
-    std::lock_guard lock(mutex_);
-    if (!asked_.insert(pos).second) return;
-    queued_.push_back({pos, seed});
-  }
-  wake_.notify_one();
+  if (!asked_.insert(pos).second) return;
+  outbox_.push_back({pos, seed});
+  HandOver();
 }
 
 bool GenerationWorker::Requested(ChunkPos pos) const {
-  std::lock_guard lock(mutex_);
   return asked_.count(pos) != 0;
 }
 
 size_t GenerationWorker::Outstanding() const {
-  std::lock_guard lock(mutex_);
   return asked_.size();
 }
 
 void GenerationWorker::DropQueued() {
-  std::lock_guard lock(mutex_);
-  for (const Job& job : queued_)
+  for (const Job& job : outbox_)
     asked_.erase(job.pos);
-  queued_.clear();
+  outbox_.clear();
+  dropPending_ = true;
+  HandOver();
+}
+
+void GenerationWorker::MoveOutbox() {
+  if (dropPending_) {
+    for (const Job& job : queued_)
+      asked_.erase(job.pos);
+    queued_.clear();
+    dropPending_ = false;
+  }
+  queued_.insert(queued_.end(), outbox_.begin(), outbox_.end());
+  outbox_.clear();
+}
+
+void GenerationWorker::HandOver() {
+  if (!kOwnThread) {
+    MoveOutbox();
+    return;
+  }
+  std::unique_lock lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock()) return;  // next time
+  const bool any = !outbox_.empty();
+  MoveOutbox();
+  lock.unlock();
+  if (any) wake_.notify_one();
 }
 
 GenerationWorker::Finished GenerationWorker::TakeFinished(double waitMs) {
-  std::unique_lock lock(mutex_);
+  if (waitMs <= 0 || !kOwnThread) HandOver();
   if (!kOwnThread) {
-    if (done_.empty() && !queued_.empty()) {
-      const Job job = queued_.front();
-      queued_.pop_front();
-      asked_.erase(job.pos);
-      lock.unlock();
-      return {world_.GenerateApart(job.pos, job.seed), job.seed};
+    if (queued_.empty()) return {};
+    const Job job = queued_.front();
+    queued_.pop_front();
+    asked_.erase(job.pos);
+    return {world_.GenerateApart(job.pos, job.seed), job.seed};
+  }
+  std::unique_lock lock(mutex_, std::defer_lock);
+  if (waitMs > 0) {
+    lock.lock();
+    if (!outbox_.empty() || dropPending_) {
+      MoveOutbox();
+      wake_.notify_one();
     }
-  } else if (done_.empty() && waitMs > 0 && (busy_ || !queued_.empty())) {
-    finished_.wait_for(lock, std::chrono::duration<double, std::milli>(waitMs),
-                       [&] { return !done_.empty(); });
+    if (done_.empty() && (busy_ || !queued_.empty())) {
+      finished_.wait_for(lock, std::chrono::duration<double, std::milli>(waitMs),
+                         [&] { return !done_.empty(); });
+    }
+  } else if (!lock.try_lock()) {
+    return {};
   }
   if (done_.empty()) return {};
   Finished f = std::move(done_.front());
   done_.pop_front();
+  lock.unlock();
   asked_.erase(f.chunk->position());
   return f;
 }
@@ -78,6 +111,9 @@ GenerationWorker::Finished GenerationWorker::TakeFinished(double waitMs) {
 void GenerationWorker::Run() {
 #ifndef __EMSCRIPTEN__
   pthread_setname_np(pthread_self(), "chunk generator");
+  // Below the frame's own threads: on a machine with few cores, the main thread and the
+  // renderer's come first and generation takes the time they leave.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
 #endif
   std::unique_lock lock(mutex_);
   for (;;) {

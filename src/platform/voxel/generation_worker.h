@@ -1,7 +1,10 @@
 // Generates chunks away from the main thread: the streamer asks for positions and takes the
 // finished chunks back on its own thread, in the order it asked for them, so that the world
-// sees the same sequence of new chunks however fast the worker runs. Where there are no
-// threads (the browser build) a chunk is generated when it is taken.
+// sees the same sequence of new chunks however fast the worker runs. The asking thread never
+// waits for the worker unless it says so: when the worker holds the queues just then, what is
+// asked goes over and what is finished comes back on the next call. Where there are no threads
+// (the browser build) a chunk is generated when it is taken.
+// Everything but the destructor is for the one thread that asks.
 #pragma once
 
 #include <condition_variable>
@@ -41,19 +44,25 @@ class GenerationWorker {
   Finished TakeFinished(double waitMs = 0);
 
  private:
-  void Run();
-
-  const World& world_;
-  mutable std::mutex mutex_;
-  std::condition_variable wake_, finished_;
   struct Job {
     ChunkPos pos;
     uint64_t seed;
   };
+  void Run();
+  void HandOver();    // the outbox to the worker, unless it holds the queues just then
+  void MoveOutbox();  // with the queues held
+
+  const World& world_;
+  // The asking thread's own.
+  std::unordered_set<ChunkPos, ChunkPosHash> asked_;  // asked for and not yet taken
+  std::deque<Job> outbox_;                            // asked for, not yet handed over
+  bool dropPending_ = false;  // the worker's queue is to be dropped at the next hand-over
+  // Shared with the worker, under the mutex.
+  std::mutex mutex_;
+  std::condition_variable wake_, finished_;
   std::deque<Job> queued_;
   bool busy_ = false;  // a chunk is being generated
   std::deque<Finished> done_;
-  std::unordered_set<ChunkPos, ChunkPosHash> asked_;  // queued, busy or done
   bool stopping_ = false;
   std::thread thread_;  // none without threads
 };

@@ -239,11 +239,14 @@ void VoxelWorld::OnFrame() {
 
   using Clock = std::chrono::steady_clock;
   const Clock::time_point t0 = Clock::now();
-  // Generation runs on a worker. A frame loop well ahead of real time (headless, scripted) has
-  // time to spare and waits for it within the budget; play in real time never waits.
-  const bool ahead =
-      frames_ > 1 && std::chrono::duration<double>(t0 - lastStream_).count() < 0.5 * time.deltaTime;
+  // Generation runs on a worker. A frame loop that keeps running well ahead of real time
+  // (headless, scripted) has time to spare and waits for it within the budget; play in real
+  // time never waits.
+  const bool quick =
+      std::chrono::duration<double>(t0 - lastStream_).count() < 0.25 * time.deltaTime;
+  quickFrames_ = quick ? quickFrames_ + 1 : 0;
   lastStream_ = t0;
+  const bool ahead = quickFrames_ >= kQuickFramesAhead;
   StreamBudget budget;
   budget.milliseconds = std::max(0.1f, ready_ ? frameBudgetMs : startupBudgetMs);
   budget.waitForGeneration = !ready_ || ahead;
