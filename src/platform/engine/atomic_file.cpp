@@ -24,7 +24,15 @@ bool Fail(std::string* error, const std::string& what, int err) {
 }
 
 // The writer's process id in a temporary file's name, or 0 when the name is not one of ours.
-pid_t WriterOf(const std::string& name) {
+// The journals that SQLite keeps beside a store being made under such a name count as well.
+pid_t WriterOf(std::string name) {
+  for (const char* journal : {"-journal", "-wal", "-shm"}) {
+    const std::string_view j = journal;
+    if (name.size() > j.size() && name.compare(name.size() - j.size(), j.size(), j) == 0) {
+      name.resize(name.size() - j.size());
+      break;
+    }
+  }
   const size_t at = name.rfind(kTempTag);
   if (at == std::string::npos || at == 0) return 0;
   const char* first = name.data() + at + kTempTag.size();

@@ -15,7 +15,8 @@ bool WriteFileAtomically(const std::filesystem::path& target, const void* data, 
                          std::string* error);
 
 // Removes from `folder` the temporary files ("NAME.tmp-PID") that WriteFileAtomically leaves
-// when its process is killed mid-write, but only those whose writer is gone: no process has
+// when its process is killed mid-write (and a new preference store's, with the journals SQLite
+// keeps beside it: "-journal", "-wal", "-shm"), but only those whose writer is gone: no process has
 // that id, or it is this process (which has written nothing yet). A file whose id belongs to
 // a running process is kept, as another copy of the program may be writing it at this moment;
 // an unrelated process that reuses the id only delays the removal to a later start.

@@ -275,6 +275,66 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+void RemoveWithJournals(const std::string& path) {
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    ::unlink((path + suffix).c_str());
+  }
+}
+
+// Makes a new store whole under a temporary name (the table, the ids, the WAL journal mode) and
+// renames it into place. Made in place, a kill during the first writes left the file beside a
+// rollback journal, and a file with such a journal cannot be checked read-only: it was refused
+// at every later start. Cut short here, only "<path>.tmp-PID" is left, which the next start
+// removes.
+bool CreateStoreFile(const std::string& path, const std::string& sqlitePath, std::string* why) {
+  const std::string suffix = ".tmp-" + std::to_string(static_cast<long>(::getpid()));
+  const std::string tmp = path + suffix;
+  RemoveWithJournals(tmp);  // an earlier process of the same id was cut short
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2((sqlitePath + suffix).c_str(), &db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    *why = "the file cannot be created: " + SqliteReason(db);
+    sqlite3_close_v2(db);
+    return false;
+  }
+  std::string mode;
+  // The journal in memory: nothing is written beside the temporary file until it is whole.
+  bool ok =
+      Exec(db, "PRAGMA journal_mode = MEMORY", why) && Exec(db, "PRAGMA synchronous = FULL", why) &&
+      Exec(db, "BEGIN IMMEDIATE", why) && Exec(db, kCreateTable, why) &&
+      Exec(db,
+           ("PRAGMA application_id = " + std::to_string(PreferenceStore::kApplicationId)).c_str(),
+           why) &&
+      Exec(db, ("PRAGMA user_version = " + std::to_string(PreferenceStore::kSchemaVersion)).c_str(),
+           why) &&
+      Exec(db, "COMMIT", why) && QueryText(db, "PRAGMA journal_mode = WAL", &mode, why);
+  if (ok && mode != "wal") {
+    ok = false;
+    *why = "the WAL journal cannot be switched on (journal mode stays " + mode + ")";
+  }
+  if (sqlite3_close_v2(db) != SQLITE_OK && ok) {
+    ok = false;
+    *why = "the new file cannot be closed";
+  }
+  if (ok) {
+    const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+    ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!ok) *why = std::string("the new file cannot be synced (") + std::strerror(errno) + ")";
+  }
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    *why = std::string("the new file cannot be put in place (") + std::strerror(errno) + ")";
+  }
+  if (!ok) {
+    RemoveWithJournals(tmp);
+    *why = "the store cannot be made: " + *why;
+    return false;
+  }
+  SyncFolder(ParentFolder(path));
+  return true;
+}
+
 // Clears a statement's state and bindings when a call leaves, whichever way it leaves.
 class StatementUse {
  public:
@@ -329,7 +389,11 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path, 
     if (path.empty()) return fail("no file name was given");
     if (path.rfind("file:", 0) == 0) sqlitePath = "./" + path;
     if (!InspectPath(path, &kind, &why)) return fail(why);
-    if (kind == OnDisk::Database && !CheckExistingDatabase(sqlitePath, &why)) return fail(why);
+    if (kind != OnDisk::Database) {
+      if (!CreateStoreFile(path, sqlitePath, &why)) return fail(why);
+      kind = OnDisk::Database;  // ours now, opened as any other
+    }
+    if (!CheckExistingDatabase(sqlitePath, &why)) return fail(why);
   }
 
   sqlite3* db = nullptr;
@@ -387,7 +451,6 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path, 
   }
 
   if (!store->Prepare(&why)) return fail("the preference table cannot be used: " + why);
-  if (!memory && kind != OnDisk::Database) SyncFolder(ParentFolder(path));  // the new file's name
   return store;
 }
 

@@ -34,11 +34,21 @@ TEST(AtomicFile, StaleTemporariesOfEndedWritersAreRemovedAndNothingElse) {
   const std::string ended = std::to_string(EndedProcess());
   const std::string self = std::to_string(::getpid());
   const std::string parent = std::to_string(::getppid());  // runs while this test does
-  const std::vector<std::string> gone = {"w.qworld.tmp-" + ended, "notifications.json.tmp-" + self};
-  const std::vector<std::string> kept = {
-      "x.qworld.tmp-" + parent,           "x.qworld",          "y.qworld.tmp-",
-      "y.qworld.tmp-0" + ended,           "y.qworld.tmp-12ab", ".tmp-" + ended,
-      "y.qworld.tmp-99999999999999999999"};
+  // A new preference store is made under such a name too, with SQLite's journals beside it.
+  const std::vector<std::string> gone = {"w.qworld.tmp-" + ended,
+                                         "notifications.json.tmp-" + self,
+                                         "prefs.sqlite.tmp-" + ended,
+                                         "prefs.sqlite.tmp-" + ended + "-journal",
+                                         "prefs.sqlite.tmp-" + ended + "-wal",
+                                         "prefs.sqlite.tmp-" + ended + "-shm"};
+  const std::vector<std::string> kept = {"x.qworld.tmp-" + parent,
+                                         "x.qworld",
+                                         "y.qworld.tmp-",
+                                         "y.qworld.tmp-0" + ended,
+                                         "y.qworld.tmp-12ab",
+                                         ".tmp-" + ended,
+                                         "y.qworld.tmp-99999999999999999999",
+                                         "y.qworld.tmp-" + ended + "-log"};
   for (const auto& names : {gone, kept}) {
     for (const std::string& n : names)
       std::ofstream(dir / n) << "partial";

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/engine/atomic_file.h"
 #include "platform/engine/log.h"
 
 namespace engine {
@@ -765,6 +766,76 @@ TEST_F(PreferenceStoreTest, RefusesOurIdOverAForeignTableAndLeavesTheFileAlone) 
     EXPECT_NE(error.find("preferences table"), std::string::npos) << error;
     EXPECT_EQ(ReadBytes(path), before) << table;
     ExpectNoSideFiles(path);
+  }
+}
+
+// Makes this process end (as a kill would) right after its Nth write system call in SQLite.
+class CutAfterWrites {
+ public:
+  static void Arm(int writes) {
+    left_ = writes;
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    pwrite_ = reinterpret_cast<PWrite>(vfs->xGetSystemCall(vfs, "pwrite"));
+    pwrite64_ = reinterpret_cast<PWrite>(vfs->xGetSystemCall(vfs, "pwrite64"));
+    write_ = reinterpret_cast<Write>(vfs->xGetSystemCall(vfs, "write"));
+    if (pwrite_) vfs->xSetSystemCall(vfs, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&P));
+    if (pwrite64_) {
+      vfs->xSetSystemCall(vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&P64));
+    }
+    if (write_) vfs->xSetSystemCall(vfs, "write", reinterpret_cast<sqlite3_syscall_ptr>(&W));
+  }
+
+ private:
+  using PWrite = ssize_t (*)(int, const void*, size_t, off_t);
+  using Write = ssize_t (*)(int, const void*, size_t);
+  static ssize_t After(ssize_t n) {
+    if (--left_ == 0) ::_exit(0);
+    return n;
+  }
+  static ssize_t P(int fd, const void* b, size_t n, off_t at) {
+    return After(pwrite_(fd, b, n, at));
+  }
+  static ssize_t P64(int fd, const void* b, size_t n, off_t at) {
+    return After(pwrite64_(fd, b, n, at));
+  }
+  static ssize_t W(int fd, const void* b, size_t n) { return After(write_(fd, b, n)); }
+  static inline int left_ = 0;
+  static inline PWrite pwrite_ = nullptr, pwrite64_ = nullptr;
+  static inline Write write_ = nullptr;
+};
+
+// The first start killed while it makes the store, after any one of its writes: the next start
+// (which first clears what dead writers left) opens it, empty. Made in place, a kill left a
+// rollback journal beside it that kept every later start from opening it.
+TEST_F(PreferenceStoreTest, AStoreKilledWhileItIsMadeOpensAtTheNextStart) {
+  const fs::path path = dir_ / "prefs.sqlite";
+  for (int cut = 1;; ++cut) {
+    ASSERT_LT(cut, 500) << "making the store never finished";
+    SCOPED_TRACE("cut after write " + std::to_string(cut));
+    for (const auto& e : fs::directory_iterator(dir_))
+      fs::remove_all(e.path());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      CutAfterWrites::Arm(cut);
+      auto store = PreferenceStore::Open(path.string(), nullptr);
+      ::_exit(store ? 3 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    RemoveStaleTemporaries(dir_);
+    std::string error;
+    auto store = PreferenceStore::Open(path.string(), &error);
+    ASSERT_NE(store, nullptr) << error;
+    EXPECT_TRUE(store->All().empty());
+    EXPECT_TRUE(store->SetInt("gold", 5));
+    store.reset();
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_))
+      left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"prefs.sqlite"}) << "nothing else is left beside it";
+    if (WEXITSTATUS(status) == 3) break;  // the child made it whole: every write was cut once
   }
 }
 
