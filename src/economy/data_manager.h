@@ -46,6 +46,12 @@ class DataManager : public SingletonDontDestroy<DataManager> {
   // A purchase: the count grows by `amount` when the title is held, then the map is stored.
   // False when the title is not held (nothing changes) or the amount is not positive.
   bool AddStock(std::string_view title, int32_t amount);
+  // The map as AddStock would leave it, gathered into `batch` to commit with the purchase's
+  // price; nothing changes here until GrowStock. False (nothing gathered) when AddStock would
+  // change nothing.
+  bool AddStockInto(std::string_view title, int32_t amount, engine::PreferenceBatch& batch);
+  // The change that AddStockInto gathered, once its batch is committed: in memory only.
+  void GrowStock(std::string_view title, int32_t amount);
   // One consumed unit: the count drops by one when it is at least 1, then the map is stored.
   // False when nothing changed.
   bool TakeStock(std::string_view title);

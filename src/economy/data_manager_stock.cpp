@@ -59,18 +59,40 @@ void DataManager::StoreStock() {
   }
 }
 
-bool DataManager::AddStock(std::string_view title, int32_t amount) {
+namespace {
+
+// False (logged for a count that is no purchase) when a purchase changes nothing.
+bool Grow(ItemCounts& counts, std::string_view title, int32_t amount) {
   if (amount <= 0) {
     engine::Log::Warning("stock of '" + std::string(title) + "': a purchase of " +
                          std::to_string(amount) + " items adds nothing");
     return false;
   }
-  int32_t* count = ItemDict.Find(title);
+  int32_t* count = counts.Find(title);
   if (!count) return false;
   int64_t sum = int64_t{*count} + amount;  // held to the range rather than wrapping negative
   *count = static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
+  return true;
+}
+
+}  // namespace
+
+bool DataManager::AddStock(std::string_view title, int32_t amount) {
+  if (!Grow(ItemDict, title, amount)) return false;
   StoreStock();
   return true;
+}
+
+bool DataManager::AddStockInto(std::string_view title, int32_t amount,
+                               engine::PreferenceBatch& batch) {
+  ItemCounts grown = ItemDict;
+  if (!Grow(grown, title, amount)) return false;
+  batch.SetString(Config::KEY_ITEMS, grown.ToJson());
+  return true;
+}
+
+void DataManager::GrowStock(std::string_view title, int32_t amount) {
+  Grow(ItemDict, title, amount);
 }
 
 bool DataManager::TakeStock(std::string_view title) {

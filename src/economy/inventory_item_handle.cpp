@@ -1,6 +1,8 @@
 #include "economy/inventory_item_handle.h"
 
 #include <charconv>
+#include <optional>
+#include <string>
 
 #include "ads/ads_manager.h"
 #include "economy/data_manager.h"
@@ -9,6 +11,7 @@
 #include "economy/shop_popup.h"
 #include "platform/engine/callback.h"
 #include "platform/engine/log.h"
+#include "platform/engine/preference_store.h"
 #include "platform/voxel/world_ui.h"
 
 namespace {
@@ -95,21 +98,23 @@ void InventoryItemHandle::OnBuy() {
                        "' cannot be bought: no ad manager or no player items");
     return;
   }
-  if (type != 0) {
-    if (Money::gem() < price) {
-      ShopPopup::Show();
-      return;
-    }
-    if (!ads->AddGem(-price)) return;  // not paid, not given
-  } else {
-    if (Money::gold() < price) {
-      ShopPopup::Show();
-      return;
-    }
-    if (!ads->AddCoin(-price)) return;
+  if ((type != 0 ? Money::gem() : Money::gold()) < price) {
+    ShopPopup::Show();
+    return;
+  }
+  // The price and the stock commit together: a kill or a full disk between two writes took the
+  // price and kept the items from the stock.
+  DataManager* data = DataManager::Instance();
+  const std::string title = itemDefinition->GetTitleOrName();
+  engine::PreferenceBatch stock;
+  const bool stocked = data->AddStockInto(title, amount, stock);
+  const std::optional<int> cost = -price;
+  if (!ads->PayWith(type != 0 ? std::nullopt : cost, type != 0 ? cost : std::nullopt, stock)) {
+    return;  // not paid, not given; the notice says so
   }
   items->AddInventoryItem(itemDefinition, static_cast<float>(amount));
-  if (DataManager::Instance()->AddStock(itemDefinition->GetTitleOrName(), amount)) {
+  if (stocked) {
+    data->GrowStock(title, amount);
     RefreshItemBar();
   }
   item.quantity += static_cast<float>(amount);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -50,7 +51,7 @@ class EconomyFixture : public testing_support::RuntimeFixture {
     RegisterAdsTypes();
     engine::Registry::Get().Add<TestHud>("TestHud").Field("itemBar", &TestHud::itemBar);
     std::string error;
-    prefs_ = engine::PreferenceStore::Open(":memory:", &error);
+    prefs_ = engine::PreferenceStore::Open(storeOnDisk_ ? StoreFile() : ":memory:", &error);
     ASSERT_TRUE(prefs_) << error;
     services::Platform().clock = &clock_;
     world_.items = &items_;
@@ -97,6 +98,26 @@ class EconomyFixture : public testing_support::RuntimeFixture {
   }
 
   std::string Stored(const std::string& key) { return prefs_->GetString(key, "<absent>"); }
+
+  // Set before SetUp: the store is a file in the test's folder, which a second connection can
+  // reach (FailWritesOf).
+  bool storeOnDisk_ = false;
+  std::string StoreFile() const { return root_ + "/prefs.db"; }
+  // From now on every write of `key` fails as on a full disk (a trigger put in by a second
+  // connection); RestoreWrites ends it.
+  void FailWritesOf(const std::string& key) {
+    const std::string when = " ON preferences WHEN NEW.key = '" + key +
+                             "' BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;";
+    ExecOnStoreFile("CREATE TRIGGER full_insert BEFORE INSERT" + when +
+                    "CREATE TRIGGER full_update BEFORE UPDATE" + when);
+  }
+  void RestoreWrites() { ExecOnStoreFile("DROP TRIGGER full_insert; DROP TRIGGER full_update;"); }
+  void ExecOnStoreFile(const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(StoreFile().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+  }
   std::string Text(const std::string& path) {
     engine::Object* o = Find(path, true);
     if (!o) return "<no active " + path + ">";

@@ -168,6 +168,42 @@ TEST_F(Inventory, AnExactBalanceBuysTheVoxelPackIntoInventoryStockAndBar) {
   EXPECT_EQ(Shown(slots), (std::vector<std::string>{"0:100", "3:12", "4:3", "5:2"}));
 }
 
+// The price and the stock commit together: with two commits a kill or a full disk between them
+// took the price and kept the items from the stock for good.
+class InventoryOnDisk : public Inventory {
+ protected:
+  void SetUp() override {
+    storeOnDisk_ = true;
+    Inventory::SetUp();
+  }
+};
+
+TEST_F(InventoryOnDisk, APurchaseTheStoreRefusesTakesNothingAndGivesNothing) {
+  SetBalances(500, 30);
+  InventoryPopup::Show();
+  const std::string stock = Stored(Config::KEY_ITEMS);
+  FailWritesOf(Config::KEY_ITEMS);
+  RowFor(Content(), 0)->OnBuy();  // 500 gold
+  InventoryPopup::Instance->OnCateModel();
+  RowFor(Content(), 2)->OnBuy();  // 30 gems
+  EXPECT_EQ(prefs_->GetInt("gold"), 500);
+  EXPECT_EQ(prefs_->GetInt("gem"), 30);
+  EXPECT_EQ(Money::gold(), 500);
+  EXPECT_EQ(Money::gem(), 30);
+  EXPECT_EQ(Stored(Config::KEY_ITEMS), stock);
+  EXPECT_EQ(items_.allItems[0].quantity, 0);
+  EXPECT_EQ(items_.allItems[2].quantity, 0);
+  EXPECT_EQ(StockOf("Stone"), "0");
+  EXPECT_EQ(hud->refreshes, 0);
+
+  RestoreWrites();
+  RowFor(Content(), 2)->OnBuy();
+  EXPECT_EQ(prefs_->GetInt("gem"), 0);
+  EXPECT_EQ(StockOf("Hut"), "1");
+  EXPECT_NE(Stored(Config::KEY_ITEMS).find(R"("Hut":1)"), std::string::npos);
+  EXPECT_EQ(items_.allItems[2].quantity, 1);
+}
+
 TEST_F(Inventory, AModelPackCostsThirtyGems) {
   SetBalances(0, 30);
   InventoryPopup::Show();
