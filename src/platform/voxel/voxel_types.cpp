@@ -14,8 +14,10 @@ namespace voxel {
 
 namespace {
 
-// Positions within the world's range; ground heights the terrain can hold.
-constexpr engine::FieldLimits kInWorld{-kWorldLimit, kWorldLimit};
+// Places within half the world's range, so that the start area, the view around it and what the
+// player saves there lie well inside it (a save with chunks past its edge is refused); ground
+// heights the terrain can hold.
+constexpr engine::FieldLimits kInWorld{-kWorldLimit / 2, kWorldLimit / 2};
 constexpr engine::FieldLimits kGroundHeight{-kMaxGroundHeight, kMaxGroundHeight};
 
 }  // namespace

@@ -201,8 +201,8 @@ TEST_F(VoxelWorldTest, ContentPositionsAndHeightsBeyondTheWorldAreRefused) {
   } cases[] = {
       {"spawn", {1e300, 0, 1e300}, "VoxelWorld.spawn: item 0: 1e+300 is out of range"},
       {"spawn",
-       {8.5, 0, -2e10},
-       "VoxelWorld.spawn: item 2: -2e+10 is out of range (-17179869184 to 17179869184)"},
+       {8.5, 0, -1.2e10},
+       "VoxelWorld.spawn: item 2: -1.2e+10 is out of range (-8589934592 to 8589934592)"},
       {"levelFrom", {-1e20, 0}, "VoxelWorld.levelFrom: item 0: -1e+20 is out of range"},
       {"levelTo", {0, 3e38}, "VoxelWorld.levelTo: item 1: 3e+38 is out of range"},
       {"levelTop", 2147483647, "VoxelWorld.levelTop: 2147483647 is out of range (-30000 to 30000)"},
@@ -225,12 +225,12 @@ TEST_F(VoxelWorldTest, ContentPositionsAndHeightsBeyondTheWorldAreRefused) {
   }
   // The limits themselves still build.
   engine::BuildResult edge = build({{"type", "VoxelWorld"},
-                                    {"spawn", {17179869184.0, 0, -17179869184.0}},
+                                    {"spawn", {8589934592.0, 0, -8589934592.0}},
                                     {"levelTop", 30000},
                                     {"flatHeight", -30000}});
   EXPECT_EQ(edge.error, "");
   ASSERT_EQ(edge.roots.size(), 1u);
-  EXPECT_EQ(edge.roots[0]->Get<VoxelWorld>()->spawn.z, -17179869184.0f);
+  EXPECT_EQ(edge.roots[0]->Get<VoxelWorld>()->spawn.z, -8589934592.0f);
 }
 
 }  // namespace

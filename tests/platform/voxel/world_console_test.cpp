@@ -167,6 +167,25 @@ TEST_F(WorldConsoleTest, AWorldFromASaveWithoutAPlaceStartsAtTheSpawnPoint) {
   EXPECT_NEAR(W().player().position.z, 8.5, 1e-9);
 }
 
+// A world that content starts as far out as it may (its spawn at the limit, each way) can be
+// saved and loaded again: its chunks and the player's place lie inside the world. At the world's
+// very edge the save was refused on the next load and the world lost.
+TEST_F(WorldConsoleTest, AWorldStartedAtTheFurthestSpawnSavesAndLoadsAgain) {
+  for (double at : {8589934592.0, -8589934592.0}) {
+    SCOPED_TRACE(at);
+    MakeRuntime();
+    StartReady({{"spawn", {at, 0, at}}});
+    const double x = W().player().position.x;
+    ASSERT_TRUE(
+        W().PlaceVoxel({at + 0.5, kGround + 0.5, at + 0.5}, Id("plank"), Color32::White(), false));
+    ASSERT_EQ(Ui().ExecuteConsoleCommand("Save far"), "World saved as far");
+    ASSERT_EQ(Ui().ExecuteConsoleCommand("Load far"), "World far loaded");
+    UntilReady();
+    EXPECT_EQ(TypeAt(static_cast<int64_t>(at), kGround, static_cast<int64_t>(at)), "plank");
+    EXPECT_NEAR(W().player().position.x, x, 1);
+  }
+}
+
 TEST_F(WorldConsoleTest, TheConsoleStillSavesWhenTheWorldObjectWentFirst) {
   StartReady();
   Plank(7, 7);
