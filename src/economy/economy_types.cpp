@@ -26,7 +26,9 @@ void RegisterEconomyTypes() {
       .Field("spacing", &RowGrid::spacing)
       .Field("padding", &RowGrid::padding)
       .Field("columns", &RowGrid::columns)
-      .Field("centred", &RowGrid::centred);
+      .Field("centred", &RowGrid::centred)
+      .Field("narrowColumns", &RowGrid::narrowColumns)
+      .Field("narrowCellSize", &RowGrid::narrowCellSize);
 
   r.Add<ItemMission>("ItemMission")
       .Field("objClaim", &ItemMission::objClaim)

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 
+#include "platform/engine/runtime.h"
 #include "platform/engine/ui/rect_layout.h"
+#include "platform/engine/ui/ui_events.h"
 
 void RowGrid::Arrange() {
   engine::Object& container = Owner();
-  const size_t perLine = static_cast<size_t>(std::max(columns, 1));
+  const bool narrow = container.Rt().Ui().Narrow();
+  const engine::Vec2 cellSize = narrow && narrowCellSize ? *narrowCellSize : this->cellSize;
+  const size_t perLine =
+      static_cast<size_t>(std::max(narrow && narrowColumns > 0 ? narrowColumns : columns, 1));
   size_t shown = 0;
   for (size_t i = 0; i < container.ChildCount(); ++i) {
     if (container.Child(i)->IsActive()) ++shown;

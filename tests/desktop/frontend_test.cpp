@@ -154,12 +154,14 @@ TEST_F(FrontendTest, F2SavesTheFrameInTheScreenshotsFolder) {
 TEST_F(FrontendTest, TheLayoutAndThePointerFollowAResizedWindow) {
   frontend_->GetWindow().SetSize(640, 360);
   ASSERT_TRUE(frontend_->HandleEvents(rt(), true));
-  EXPECT_EQ(rt().Ui().ScreenSize(), (engine::Vec2{1280, 720})) << "half the layout's scale";
+  // Half the reference size: the unit shrinks to its least, 0.6 pixels, and the layout space
+  // grows to fill the window.
+  EXPECT_EQ(rt().Ui().ScreenSize(), (engine::Vec2{640 / 0.6f, 360 / 0.6f}));
   const desktop::Pixels& p = frontend_->Capture(rt());
   ASSERT_EQ(p.width, 640);
-  // The 200x80 button is 100x40 pixels now, still in the middle.
-  EXPECT_GT(desktop_test::Mean(p, 320 - 45, 180 - 2, 4, 4).g, 150);
-  EXPECT_LT(desktop_test::Mean(p, 320 - 56, 180 - 2, 4, 4).g, 60);
+  // The 200x80 button is 120x48 pixels now, still in the middle.
+  EXPECT_GT(desktop_test::Mean(p, 320 - 55, 180 - 2, 4, 4).g, 150);
+  EXPECT_LT(desktop_test::Mean(p, 320 - 66, 180 - 2, 4, 4).g, 60);
   Click(320 + 45, 180);
   frontend_->HandleEvents(rt(), true);
   EXPECT_EQ(clicks_, 1);

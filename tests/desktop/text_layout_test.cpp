@@ -89,6 +89,41 @@ TEST(TextLayout, WrapsAtSpacesToStayInsideANarrowRect) {
   EXPECT_EQ(Measure(Lay("Unbreakableword", {24, 0, true}, {0, 0, 40, 100})).lines, 1);
 }
 
+TEST(TextLayout, CentredTextWrapsIntoEvenLinesWithNoWordLeftAlone) {
+  // The daily reward's hint, just too long for its box: greedy wrapping left "it:" alone.
+  const std::string text = "Today's reward is ready! Close to collect it, or double it:";
+  const float full = Measure(Lay(text, {22, 1, true}, {0, 0, 2000, 100})).x1 -
+                     Measure(Lay(text, {22, 1, true}, {0, 0, 2000, 100})).x0;
+  const engine::ScreenRect rect{0, 0, full - 20, 100};
+  TextLayout layout;
+  std::vector<TextQuad> quads;
+  layout.Build(TheFont(), text, {22, 1, true}, rect, quads);
+  std::vector<float> rows;  // each line's width, by the glyphs' bottoms
+  std::vector<Extent> lines;
+  for (const TextQuad& q : quads) {
+    auto at =
+        std::find_if(rows.begin(), rows.end(), [&](float b) { return std::abs(b - q.y1) < 12; });
+    if (at == rows.end()) {
+      rows.push_back(q.y1);
+      lines.emplace_back();
+      at = rows.end() - 1;
+    }
+    Extent& e = lines[at - rows.begin()];
+    e.x0 = std::min(e.x0, q.x0);
+    e.x1 = std::max(e.x1, q.x1);
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  const float a = lines[0].x1 - lines[0].x0, b = lines[1].x1 - lines[1].x0;
+  EXPECT_LT(std::abs(a - b), full * 0.25f) << "lines of " << a << " and " << b;
+  // Its bounds are the lines' own: inside the rect, two lines high.
+  EXPECT_LE(layout.Bounds().w, rect.w + 0.5f);
+  EXPECT_NEAR(layout.Bounds().x + layout.Bounds().w / 2, rect.w / 2, 1);
+  EXPECT_GT(layout.Bounds().h, 2 * 22 * 0.9f);
+  // Text on the left keeps the plain wrap: full lines, the rest on the last.
+  Extent left = Measure(Lay(text, {22, 0, true}, rect));
+  EXPECT_GT(left.x1 - left.x0, rect.w - 60);
+}
+
 TEST(TextLayout, SpriteTagsBecomeIconsOnlyInRichText) {
   struct Case {
     const char* text;

@@ -1,7 +1,7 @@
 // The touch controls in a running world: the stick walks, a drag looks (both at once with two
 // fingers), a tap breaks the aimed voxel, the buttons use and jump, and a popup takes the
-// touches. The window is 640x360 (a scale of 0.5): the stick rests at (75, 185), the jump
-// button at (534, 209), the use button at (453, 224).
+// touches. The window is 640x360, at the least scale a unit may have (0.6): the stick rests at
+// (90, 216), the jump button at (513, 245), the use button at (416, 263).
 #include <gtest/gtest.h>
 
 #include "desktop_test_support.h"
@@ -14,7 +14,7 @@ using voxel::test::kGround;
 
 class TouchControlsTest : public PlayFixture {};
 
-constexpr float kStickX = 75, kStickY = 185;
+constexpr float kStickX = 90, kStickY = 216;
 constexpr float kLookX = 450, kLookY = 100;  // right of the stick, clear of the HUD
 
 TEST_F(TouchControlsTest, TheStickWalksAndADragLooksAtTheSameTime) {
@@ -27,8 +27,8 @@ TEST_F(TouchControlsTest, TheStickWalksAndADragLooksAtTheSameTime) {
   Finger(SDL_FINGERDOWN, 2, kLookX, kLookY);
   Finger(SDL_FINGERMOTION, 2, kLookX + 40, kLookY);
   Play(30);
-  // A drag of 40 pixels at half scale is 80 layout units, 0.3 degrees each: turned right.
-  EXPECT_FLOAT_EQ(W().player().yawDegrees, -24);
+  // A drag of 40 pixels at a scale of 0.6 is 66.7 layout units, 0.3 degrees each: turned right.
+  EXPECT_FLOAT_EQ(W().player().yawDegrees, -20);
   EXPECT_LT(W().player().position.z, start.z - 1.5) << "the stick walks on while the other looks";
   Finger(SDL_FINGERUP, 1, kStickX, kStickY - 80);
   Finger(SDL_FINGERUP, 2, kLookX + 40, kLookY);
@@ -36,7 +36,7 @@ TEST_F(TouchControlsTest, TheStickWalksAndADragLooksAtTheSameTime) {
   const engine::Vec3d stopped = W().player().position;
   Play(5);
   EXPECT_NEAR(W().player().position.z, stopped.z, 0.05) << "the stick let go stops the walk";
-  EXPECT_FLOAT_EQ(W().player().yawDegrees, -24) << "a finger let go turns no further";
+  EXPECT_FLOAT_EQ(W().player().yawDegrees, -20) << "a finger let go turns no further";
 }
 
 TEST_F(TouchControlsTest, ATapBreaksTheAimedVoxelAndTheButtonsUseAndJump) {
@@ -50,18 +50,18 @@ TEST_F(TouchControlsTest, ATapBreaksTheAimedVoxelAndTheButtonsUseAndJump) {
 
   Face(8.5, 8.5, 90, -45);  // the cell (6, 7, 8)
   ASSERT_TRUE(W().SelectItem(IndexOfItem("plank")));
-  Finger(SDL_FINGERDOWN, 3, 453, 224);
+  Finger(SDL_FINGERDOWN, 3, 416, 263);
   Play(1);
-  Finger(SDL_FINGERUP, 3, 453, 224);
+  Finger(SDL_FINGERUP, 3, 416, 263);
   Play(1);
   EXPECT_EQ(TypeAt(6, kGround, 8), "plank") << "the use button places the selected voxel";
 
   W().player().gravity = true;
   Play(5);
   ASSERT_TRUE(W().player().onGround);
-  Finger(SDL_FINGERDOWN, 4, 534, 209);
+  Finger(SDL_FINGERDOWN, 4, 513, 245);
   Play(6);
-  Finger(SDL_FINGERUP, 4, 534, 209);
+  Finger(SDL_FINGERUP, 4, 513, 245);
   EXPECT_GT(W().player().position.y, kGround + 0.3) << "the jump button jumps";
 }
 

@@ -65,7 +65,7 @@ void Frontend::ShowWorld(const WorldMeshSource* world, FirstPersonCamera* camera
 
 void Frontend::SyncView(engine::Runtime& runtime) {
   UiView now = UiView::For(window_->DrawableWidth(), window_->DrawableHeight(),
-                           engine::PlayerSettings::Current().uiScale);
+                           engine::PlayerSettings::Current().uiScale, window_->PixelDensity());
   view_ = now;
   if (runtime.Ui().ScreenSize() != now.LayoutSize()) runtime.Ui().SetScreenSize(now.LayoutSize());
 }

@@ -1,5 +1,7 @@
 #include "app/desktop/text_layout.h"
 
+#include <algorithm>
+
 namespace desktop {
 namespace {
 
@@ -83,20 +85,36 @@ void TextLayout::Wrap(float maxWidth) {
 void TextLayout::Build(const Font& font, std::string_view text, const TextStyle& style,
                        const engine::ScreenRect& rect, std::vector<TextQuad>& out) {
   out.clear();
+  bounds_ = {rect.x, rect.y, 0, 0};
   if (text.empty() || style.pixelSize <= 0) return;
   Decode(font, text, style);
   Wrap(rect.w + 0.5f);  // half a pixel of slack, so text that just fits is not wrapped
+  if (style.alignment == 1 && lines_.size() > 1) {
+    // Centred text wraps into lines of even length: the narrowest width that needs no more
+    // lines, so no word is left alone on a line under full ones.
+    const size_t count = lines_.size();
+    float lo = 0, hi = rect.w + 0.5f;
+    for (int step = 0; step < 10; ++step) {
+      const float mid = (lo + hi) / 2;
+      Wrap(mid);
+      (lines_.size() > count ? lo : hi) = mid;
+    }
+    Wrap(hi);
+  }
   const float s = style.pixelSize;
   const float lineHeight = (font.Ascent() - font.Descent() + font.LineGap()) * s;
   const float blockHeight = lines_.size() * lineHeight - font.LineGap() * s;
   const float top = rect.y + (rect.h - blockHeight) / 2;
   const float iconSize = kIconEm * s;
+  float left = rect.x + rect.w, right = rect.x;
   for (size_t li = 0; li < lines_.size(); ++li) {
     const Line& line = lines_[li];
     float baseline = top + font.Ascent() * s + li * lineHeight;
     float x = style.alignment == 0   ? rect.x
               : style.alignment == 2 ? rect.x + rect.w - line.width
                                      : rect.x + (rect.w - line.width) / 2;
+    left = std::min(left, x);
+    right = std::max(right, x + line.width);
     for (size_t i = line.begin; i < line.end; ++i) {
       const Item& it = items_[i];
       if (it.codepoint == 0) {
@@ -111,6 +129,7 @@ void TextLayout::Build(const Font& font, std::string_view text, const TextStyle&
       x += it.advance;
     }
   }
+  bounds_ = {std::min(left, right), top, std::max(right - left, 0.0f), blockHeight};
 }
 
 }  // namespace desktop

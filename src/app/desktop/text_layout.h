@@ -1,6 +1,7 @@
-// Lays a label's text out in its rect: words wrap at the rect's width, lines are aligned left,
-// centred or right and the block is centred vertically; rich text turns "<sprite=N>" into an
-// inline icon. Keeps its scratch space, so laying out the same labels again allocates nothing.
+// Lays a label's text out in its rect: words wrap at the rect's width (centred text into lines
+// of even length), lines are aligned left, centred or right and the block is centred vertically;
+// rich text turns "<sprite=N>" into an inline icon. Keeps its scratch space, so laying out the same
+// labels again allocates nothing.
 #pragma once
 
 #include <string_view>
@@ -29,6 +30,9 @@ class TextLayout {
   void Build(const Font& font, std::string_view text, const TextStyle& style,
              const engine::ScreenRect& rect, std::vector<TextQuad>& out);
 
+  // Where the last Build put its lines: their advances across, ascent to descent down.
+  const engine::ScreenRect& Bounds() const { return bounds_; }
+
   static constexpr float kIconEm = 1.15f;  // an inline icon's height and width, em
 
  private:
@@ -46,6 +50,7 @@ class TextLayout {
 
   std::vector<Item> items_;
   std::vector<Line> lines_;
+  engine::ScreenRect bounds_;
 };
 
 }  // namespace desktop

@@ -31,9 +31,10 @@ TouchControls::Layout TouchControls::LayoutFor(const UiView& view) {
   // shorter side of the screen.
   l.stickRadius = 110 * s;
   l.buttonRadius = 62 * s;
-  // Above the item bar's rows (some 220 units at the bottom), and the buttons left of the HUD's
-  // column at the right. A stick touch may start anywhere in the left part below the balances.
-  constexpr float kAboveItemBar = 240, kHudColumn = 150;
+  // Above the item bar and its item's name (some 115 units at the bottom), and the buttons left
+  // of the HUD's column at the right. A stick touch may start anywhere in the left part below
+  // the balances.
+  constexpr float kAboveItemBar = 130, kHudColumn = 150;
   l.stickZone = {0, h * 0.3f, w * 0.45f, h * 0.7f - kAboveItemBar * s};
   l.stickHome = {40 * s + l.stickRadius, h - kAboveItemBar * s - l.stickRadius};
   l.jump = {w - kHudColumn * s - l.buttonRadius, h - kAboveItemBar * s - l.buttonRadius};

@@ -102,6 +102,7 @@ class Window {
   void Present();                   // shows the frame drawn since the last call
   int DrawableWidth() const;        // pixels
   int DrawableHeight() const;
+  float PixelDensity() const;  // drawable pixels per point (a browser's CSS pixel)
   void ToggleFullscreen();
   void SetSize(int width, int height);  // window size; drawable size follows
   bool VsyncActive() const;             // presenting waits for the display

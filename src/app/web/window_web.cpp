@@ -258,6 +258,10 @@ int Window::DrawableHeight() const {
   return impl_->height;
 }
 
+float Window::PixelDensity() const {
+  return static_cast<float>(impl_->ratio);
+}
+
 void Window::ToggleFullscreen() {
   EmscriptenFullscreenChangeEvent now;
   if (emscripten_get_fullscreen_status(&now) == EMSCRIPTEN_RESULT_SUCCESS && now.isFullscreen) {

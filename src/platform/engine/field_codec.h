@@ -3,6 +3,7 @@
 // BuildContext of the file being built.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -95,6 +96,15 @@ requires std::is_base_of_v<Component, T> std::string ReadField(const nlohmann::j
   Component* c = ResolveComponent(
       j, ctx, err, [](Object& o) -> Component* { return o.Get<T>(); }, typeid(T));
   if (err.empty()) out.Reset(static_cast<T*>(c));
+  return err;
+}
+
+// A value that content may leave out (the field then stays empty).
+template <class T>
+std::string ReadField(const nlohmann::json& j, std::optional<T>& out, BuildContext& ctx) {
+  T value{};
+  std::string err = ReadField(j, value, ctx);
+  if (err.empty()) out = std::move(value);
   return err;
 }
 

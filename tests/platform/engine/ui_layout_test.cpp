@@ -87,5 +87,21 @@ TEST_F(UiLayoutTest, SafeAreaAndShrinkToFitKeepPanelsClearOfTheBannerAndOnScreen
   ExpectRect(At("Canvas/Popup/Panel"), 464, 200, 352, 264, "half-way through a scale-in");
 }
 
+TEST_F(UiLayoutTest, ANarrowScreenTakesTheNarrowValuesGivenAndKeepsTheOthers) {
+  LoadScene(R"([{"name": "Canvas", "components": [{"type": "UiRoot"}], "children": [
+    {"name": "Panel", "rect": {"size": [800, 400], "narrowSize": [600, 700]}, "children": [
+      {"name": "Button", "rect": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+                                  "pos": [-200, -10], "size": [160, 60],
+                                  "narrowPos": [0, -90]}}]}]}])");
+  rt().Ui().SetScreenSize({1280, 720});
+  EXPECT_FALSE(rt().Ui().Narrow());
+  ExpectRect(At("Canvas/Panel"), 240, 160, 800, 400, "wide");
+  ExpectRect(At("Canvas/Panel/Button"), 360, 490, 160, 60, "wide");
+  rt().Ui().SetScreenSize({650, 1400});  // a phone held upright
+  EXPECT_TRUE(rt().Ui().Narrow());
+  ExpectRect(At("Canvas/Panel"), 25, 350, 600, 700, "narrow");
+  ExpectRect(At("Canvas/Panel/Button"), 245, 900, 160, 60, "narrow: its size stays");
+}
+
 }  // namespace
 }  // namespace engine

@@ -2,7 +2,13 @@
 
 namespace engine {
 
-ScreenRect RectLayout::Place(const ScreenRect& parent) const {
+ScreenRect RectLayout::Place(const ScreenRect& parent, bool narrow) const {
+  auto pick = [narrow](const std::optional<Vec2>& n, Vec2 v) { return narrow && n ? *n : v; };
+  const Vec2 anchorMin = pick(narrowAnchorMin, this->anchorMin);
+  const Vec2 anchorMax = pick(narrowAnchorMax, this->anchorMax);
+  const Vec2 pivot = Pivot(narrow);
+  const Vec2 anchoredPosition = pick(narrowPos, this->anchoredPosition);
+  const Vec2 sizeDelta = pick(narrowSize, this->sizeDelta);
   float ax0 = parent.x + anchorMin.x * parent.w, ax1 = parent.x + anchorMax.x * parent.w;
   float ay0 = parent.y + anchorMin.y * parent.h, ay1 = parent.y + anchorMax.y * parent.h;
   float w = ax1 - ax0 + sizeDelta.x, h = ay1 - ay0 + sizeDelta.y;

@@ -2,6 +2,8 @@
 // origin at the top left and y growing downwards; anchors (0,0) are the parent's top left.
 #pragma once
 
+#include <optional>
+
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 
@@ -26,11 +28,15 @@ class RectLayout : public Component {
   // with kFitMargin to spare; drawn at its own size when it fits. Its transform is not
   // touched, so a tween of its scale runs as written.
   bool shrinkToFit = false;
+  // On a narrow screen (a phone held upright: UiEvents::Narrow) the values given here replace
+  // the ones above; those left out stay.
+  std::optional<Vec2> narrowAnchorMin, narrowAnchorMax, narrowPivot, narrowPos, narrowSize;
 
   static constexpr float kFitMargin = 8;
 
-  // This rect inside a parent rect, before any scale.
-  ScreenRect Place(const ScreenRect& parent) const;
+  // This rect inside a parent rect, before any scale; `narrow` takes the narrow screen's values.
+  ScreenRect Place(const ScreenRect& parent, bool narrow = false) const;
+  Vec2 Pivot(bool narrow) const { return narrow && narrowPivot ? *narrowPivot : pivot; }
 };
 
 }  // namespace engine

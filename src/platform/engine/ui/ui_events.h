@@ -18,6 +18,10 @@ class UiEvents {
   Vec2 ScreenSize() const { return screen_; }
   UiWalkScratch& WalkScratch() { return walk_; }  // for VisitUi only
   void SetScreenSize(Vec2 size) { screen_ = size; }
+  // A screen narrower than kNarrowWidth layout units (a phone held upright): layouts take their
+  // narrow values.
+  static constexpr float kNarrowWidth = 900;
+  bool Narrow() const { return screen_.x < kNarrowWidth; }
   // What the system draws over the screen's edges now (the front end or the composition root
   // keeps it up to date); layouts that ask keep clear of it.
   ScreenInsets SafeInsets() const { return safe_; }

@@ -18,13 +18,16 @@ struct Affine {
 // The screen and its safe area, in screen space.
 struct Screen {
   ScreenRect whole, safe;
+  bool narrow = false;
 };
 
 Screen ScreenOf(Runtime& runtime, Vec2 size) {
   const ScreenInsets in = runtime.Ui().SafeInsets();
   const float top = std::clamp(in.top, 0.0f, size.y);
   const float bottom = std::clamp(in.bottom, 0.0f, size.y - top);
-  return {{0, 0, size.x, size.y}, {0, top, size.x, size.y - top - bottom}};
+  return {{0, 0, size.x, size.y},
+          {0, top, size.x, size.y - top - bottom},
+          size.x < UiEvents::kNarrowWidth};
 }
 
 // The screen's safe area in the local space of a parent whose space maps to screen by `map`,
@@ -70,8 +73,8 @@ void PlaceChild(const Object& o, const ScreenRect& parentRect, const Affine& par
   ScreenRect space = parentRect;
   if (layout) {
     if (layout->safeArea) space = SafePart(parentRect, parentMap, screen);
-    local = layout->Place(space);
-    pivot = layout->pivot;
+    local = layout->Place(space, screen.narrow);
+    pivot = layout->Pivot(screen.narrow);
   } else {
     local = parentRect;
   }

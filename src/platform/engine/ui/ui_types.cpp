@@ -20,7 +20,12 @@ void RegisterUiTypes() {
       .Field("pos", &RectLayout::anchoredPosition)
       .Field("size", &RectLayout::sizeDelta)
       .Field("safeArea", &RectLayout::safeArea)
-      .Field("shrinkToFit", &RectLayout::shrinkToFit);
+      .Field("shrinkToFit", &RectLayout::shrinkToFit)
+      .Field("narrowAnchorMin", &RectLayout::narrowAnchorMin)
+      .Field("narrowAnchorMax", &RectLayout::narrowAnchorMax)
+      .Field("narrowPivot", &RectLayout::narrowPivot)
+      .Field("narrowPos", &RectLayout::narrowPos)
+      .Field("narrowSize", &RectLayout::narrowSize);
   r.Add<TextLabel>("TextLabel")
       .Field("text", &TextLabel::text)
       .Field("fontSize", &TextLabel::fontSize)
