@@ -4,6 +4,7 @@
 
 #ifndef __EMSCRIPTEN__
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -93,7 +94,16 @@ GenerationWorker::Finished GenerationWorker::TakeFinished(double waitMs) {
       MoveOutbox();
       wake_.notify_one();
     }
-    if (done_.empty() && (busy_ || !queued_.empty())) {
+    if (done_.empty() && !busy_ && !queued_.empty()) {
+      // The worker has not got round to the next one (a busy machine): nothing is ahead of it,
+      // so this thread makes it itself.
+      const Job job = queued_.front();
+      queued_.pop_front();
+      lock.unlock();
+      asked_.erase(job.pos);
+      return {world_.GenerateApart(job.pos, job.seed), job.seed};
+    }
+    if (done_.empty() && busy_) {
       finished_.wait_for(lock, std::chrono::duration<double, std::milli>(waitMs),
                          [&] { return !done_.empty(); });
     }
@@ -112,7 +122,10 @@ void GenerationWorker::Run() {
 #ifndef __EMSCRIPTEN__
   pthread_setname_np(pthread_self(), "chunk generator");
   // Below the frame's own threads: on a machine with few cores, the main thread and the
-  // renderer's come first and generation takes the time they leave.
+  // renderer's come first and generation takes the time they leave. As a batch thread it does
+  // not take the core from the main thread when it wakes for new work.
+  sched_param batch{};
+  pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
   setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
 #endif
   std::unique_lock lock(mutex_);

@@ -39,8 +39,9 @@ class GenerationWorker {
   // Forgets the positions not started yet (the player moved on; the streamer asks again).
   void DropQueued();
 
-  // The next finished chunk in request order, waiting up to `waitMs` for it; null when there
-  // is none by then.
+  // The next finished chunk in request order, waiting up to `waitMs` for it (or, when the
+  // worker has not started it, generating it on the calling thread); null when there is none
+  // by then.
   Finished TakeFinished(double waitMs = 0);
 
  private:

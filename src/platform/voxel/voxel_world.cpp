@@ -239,11 +239,11 @@ void VoxelWorld::OnFrame() {
 
   using Clock = std::chrono::steady_clock;
   const Clock::time_point t0 = Clock::now();
-  // Generation runs on a worker. A frame loop that keeps running well ahead of real time
-  // (headless, scripted) has time to spare and waits for it within the budget; play in real
-  // time never waits.
+  // Generation runs on a worker. A frame loop that keeps running ahead of real time (headless,
+  // scripted: its frames come sooner than the game time they step) has time to spare and waits
+  // for it within the budget; play in real time, whose frames last their game time, never does.
   const bool quick =
-      std::chrono::duration<double>(t0 - lastStream_).count() < 0.25 * time.deltaTime;
+      std::chrono::duration<double>(t0 - lastStream_).count() < 0.75 * time.deltaTime;
   quickFrames_ = quick ? quickFrames_ + 1 : 0;
   lastStream_ = t0;
   const bool ahead = quickFrames_ >= kQuickFramesAhead;

@@ -311,8 +311,8 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   double startupSeconds_ = 0;
   double maxStreamMs_ = 0;
   std::chrono::steady_clock::time_point lastStream_;  // when the last frame's streaming began
-  int quickFrames_ = 0;  // frames in a row that came much sooner than their game time
-  static constexpr int kQuickFramesAhead = 8;
+  int quickFrames_ = 0;  // frames in a row that came sooner than the game time they step
+  static constexpr int kQuickFramesAhead = 2;
   uint64_t frames_ = 0;
 };
 
