@@ -293,12 +293,13 @@ void ChunkMesher::CollectFace(const Voxel* v, const MeshInput& in) {
   }
   faceStart_[RangeOf(F)] = static_cast<uint32_t>(opaqueCount_);
   if (!slices) return;
-  // Faces on many rows (random fill, a checkerboard) are read from the planes, filled once for
-  // the whole chunk; the few rows of a surface are read from the cells row by row.
+  // Faces on three rows in four or more (random fill, a checkerboard) are read from the planes,
+  // filled once for the whole chunk; the fewer rows of a surface are read from the cells row by
+  // row (filling the planes, which reads every cell, costs more there than it saves).
   int emptyRows = 0;
   for (int k = 0; k < 8; ++k)
     emptyRows -= empty[k];
-  if (!kTinted && emptyRows <= 128) {
+  if (!kTinted && emptyRows <= 64) {
     if (!planesFilled_) {
       planes_->Fill(v, in.neighbours, kSkyLight);
       planesFilled_ = true;
