@@ -141,6 +141,7 @@ ordered_json DumpWorld(VoxelWorld& w) {
   j["maxStreamMs"] = w.MaxStreamMilliseconds();
   j["chunks"] = w.world().chunks().Size();
   j["viewDistance"] = w.viewDistance;
+  j["timeOfDay"] = w.timeOfDay;
   j["saveFileName"] = w.SaveFileName();
   j["notice"] = w.Notice();
   const voxel::Player& p = w.player();
@@ -220,6 +221,27 @@ std::string Teleport(std::string_view args, ScriptContext&) {
   return {};
 }
 
+// `daytime HH:MM` fixes the running world's time of day (its scene setting); `daytime clock`
+// gives it back to the device clock.
+std::string Daytime(std::string_view args, ScriptContext&) {
+  args = Trim(args);
+  float hours = -1;
+  if (args != "clock") {
+    const size_t colon = args.find(':');
+    double h = 0, m = 0;
+    if (colon == std::string_view::npos || colon == 0 || args.size() - colon != 3 ||
+        !ParseDouble(args.substr(0, colon), h) || !ParseDouble(args.substr(colon + 1), m) ||
+        h != std::floor(h) || m != std::floor(m) || h < 0 || h > 23 || m < 0 || m > 59) {
+      return "daytime takes HH:MM (00:00 to 23:59) or clock";
+    }
+    hours = static_cast<float>(h + m / 60);
+  }
+  VoxelWorld* w = VoxelWorld::Current();
+  if (!w) return NoWorld();
+  w->timeOfDay = hours;
+  return {};
+}
+
 std::string Look(std::string_view args, ScriptContext&) {
   double yp[2];
   if (!Numbers(args, 2, yp)) return "look takes YAW PITCH in degrees";
@@ -289,6 +311,7 @@ void AddWorldCommands(ScriptRunner& runner) {
   runner.Add("wait ready", WaitReady);
   runner.Add("teleport X Y Z", Teleport);
   runner.Add("look YAW PITCH", Look);
+  runner.Add("daytime HH:MM|clock", Daytime);
   runner.Add("break X Y Z", Break);
   runner.Add("hit X Y Z DAMAGE", Hit);
   runner.Add("select N", Select);

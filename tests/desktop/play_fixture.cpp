@@ -51,7 +51,7 @@ void PlayFixture::TearDown() {
 void PlayFixture::StartPlay(const nlohmann::json& worldFields) {
   nlohmann::json world = {{"type", "VoxelWorld"}, {"terrain", "flat"}, {"flatHeight", kGround},
                           {"viewDistance", 2},    {"startRadius", 1},  {"spawn", {8.5, 0, 8.5}},
-                          {"buildMode", true}};
+                          {"buildMode", true},    {"timeOfDay", 12}};
   world.update(worldFields);
   const nlohmann::json label = {{{"type", "TextLabel"}}};
   nlohmann::json roots = nlohmann::json::array();

@@ -136,10 +136,11 @@ TEST(ScriptedSession, TheLoadingBarFillsAndTheStartButtonAppearsAfterEightSecond
   EXPECT_FALSE(Greenish(t8.At(leftEnd, middle))) << "the bar is hidden once start shows";
 }
 
-// Into the world with the daily reward closed; the player stands at (8.5, 50, 8.5).
+// Into the world with the daily reward closed; the player stands at (8.5, 50, 8.5). The world
+// is lit at noon whatever the machine's clock says.
 const char* kIntoTheWorld =
-    "wait 8.2\nclick BtnStart\nwait ready\nwait 3.5\nclick DailyRewardPopup/BtnClose\n"
-    "wait 1\n";
+    "wait 8.2\nclick BtnStart\nwait ready\ndaytime 12:00\nwait 3.5\n"
+    "click DailyRewardPopup/BtnClose\nwait 1\n";
 
 TEST(ScriptedSession, HeadlessAndWindowedRunsDrawTheSameFrames) {
   struct Case {
@@ -282,6 +283,70 @@ TEST(ScriptedSession, EachPopupDarkensTheWorldBehindItAndAnInterstitialTakesTheS
     EXPECT_LT(Distance(Mean(ad, x, y, 20, 20), {12, 15, 20}), 8)
         << "the ad covers " << x << "," << y;
   EXPECT_GT(SkyShare(after, 0, 0, 1280, 360), 0.2) << "the world is back once the ad closed";
+}
+
+TEST(ScriptedSession, TheSkyAndTheLightFollowTheDeviceClocksTimeOfDay) {
+  TempDir shots;
+  auto shot = [&](const std::string& name) {
+    return "frames 2\nscreenshot " + shots.path + "/" + name + ".png\n";
+  };
+  // --clock starts the device clock at night; the clock command moves it through the day; the
+  // torch is set in the dark, where its light is all there is; the scene's setting wins.
+  const std::string script = std::string(kIntoTheWorld) + "daytime clock\n" + shot("night") +
+                             "select 0\nlook 0 -50\nframes 2\n" + shot("dark") + "use\nwait 1\n" +
+                             shot("torch") + "look 0 0\nclock 2024-06-01T06:00:00+02:00\n" +
+                             shot("dawn") + "clock 2024-06-01T13:00:00+02:00\n" + shot("day") +
+                             "daytime 23:00\n" + shot("fixed");
+  Session run = Quarrimo(script, true, "--clock 2024-06-01T23:30:00+02:00");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  Pixels night = ReadPng(shots.path + "/night.png"), dawn = ReadPng(shots.path + "/dawn.png");
+  Pixels day = ReadPng(shots.path + "/day.png"), fixed = ReadPng(shots.path + "/fixed.png");
+  Pixels dark = ReadPng(shots.path + "/dark.png"), torch = ReadPng(shots.path + "/torch.png");
+  ASSERT_EQ(day.width, 1280);
+  desktop_test::KeepForViewing(night, "session_night");
+  desktop_test::KeepForViewing(dawn, "session_dawn");
+  desktop_test::KeepForViewing(day, "session_day");
+  desktop_test::KeepForViewing(torch, "session_torch_at_night");
+  // The sky between the banner and the hills, and the ground below the middle.
+  const Rgb nightSky = Mean(night, 300, 80, 680, 40), daySky = Mean(day, 300, 80, 680, 40);
+  const Rgb dawnSky = Mean(dawn, 300, 80, 680, 40);
+  EXPECT_GT(SkyShare(day, 0, 0, 1280, 360), 0.2) << "a clear day's sky";
+  EXPECT_LT(SkyShare(night, 0, 0, 1280, 360), 0.01);
+  EXPECT_LT(nightSky.r + nightSky.g + nightSky.b, 3 * 40.0) << "a night sky";
+  EXPECT_GT(daySky.b, nightSky.b + 100);
+  EXPECT_GT(dawnSky.r, dawnSky.b + 40) << "the sunrise's glow";
+  EXPECT_LT(Mean(night, 200, 500, 880, 40).g, Mean(day, 200, 500, 880, 40).g * 0.5)
+      << "the ground in the dark";
+  EXPECT_LT(Distance(Mean(fixed, 300, 80, 680, 40), nightSky), 6) << "the scene's 23:00";
+  // Where the torch stands, its light shows the ground that the night hid.
+  const Rgb before = Mean(dark, 560, 330, 160, 120), after = Mean(torch, 560, 330, 160, 120);
+  EXPECT_GT(after.r + after.g + after.b, before.r + before.g + before.b + 3 * 30)
+      << "a torch glows at night";
+}
+
+// The inventory's Model tab shows each model's icon drawn from its voxels, where a plain square
+// of the item's colour showed before: the Small hut's brick roof is among them.
+TEST(ScriptedSession, ModelItemsShowIconsDrawnFromTheirModels) {
+  TempDir shots;
+  Session run = Quarrimo(std::string(kIntoTheWorld) +
+                             "click BtnInventory\nwait 0.6\nclick InventoryPopup/TabModel\n"
+                             "frames 3\nscreenshot " +
+                             shots.path + "/models.png\n",
+                         true);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  Pixels p = ReadPng(shots.path + "/models.png");
+  ASSERT_EQ(p.width, 1280);
+  desktop_test::KeepForViewing(p, "session_model_icons");
+  EXPECT_EQ(run.err.find("icon 'model/"), std::string::npos) << "every model loaded: " << run.err;
+  // The rows sit in the panel below its tabs.
+  int brick = 0;
+  for (int y = 290; y < 700; ++y)
+    for (int x = 200; x < 1080; ++x) {
+      const uint8_t* c = p.At(x, y);
+      if (c[0] > 110 && c[1] < c[0] * 0.6 && c[2] < c[0] * 0.5) ++brick;
+    }
+  EXPECT_GT(brick, 150) << "no brick roof among the model icons";
+  EXPECT_GE(desktop_test::DistinctColours(p, 200, 290, 880, 410), 12);
 }
 
 TEST(ScriptedSession, TheLayoutFollowsTheWindowSize) {

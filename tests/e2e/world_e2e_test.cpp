@@ -156,6 +156,10 @@ TEST(WorldEndToEnd, WorldCommandsRefuseBadArgumentsWithTheirLine) {
       {std::string(kEnterWorld) + "dump nonsense\n",
        ": dump takes prefs, scene, log, sounds or ui"},
       {"wait ready soon\n", ":1: wait takes a number of seconds"},
+      {"daytime 12:00\n", ":1: no voxel world is running"},
+      {"daytime 24:00\n", ":1: daytime takes HH:MM (00:00 to 23:59) or clock"},
+      {"daytime 7:5\n", ":1: daytime takes HH:MM"},
+      {"daytime noon\n", ":1: daytime takes HH:MM"},
   };
   for (const Case& c : cases) {
     TempDir profile;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/desktop/model_icon.h"
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
 #include "platform/engine/player_settings.h"
@@ -21,6 +22,9 @@ uint32_t Bit(Key k) {
   return 1u << static_cast<uint32_t>(k);
 }
 static_assert(static_cast<uint32_t>(Key::M) < 32, "a held key is one bit of 32");
+
+constexpr std::string_view kModelIcon = "model/";  // and the model template's path
+constexpr int kModelIconSize = 64;                 // pixels
 
 // The UI's background colour where no world is shown.
 constexpr float kBackdrop[3] = {0.07f, 0.09f, 0.13f};
@@ -252,9 +256,34 @@ void Frontend::Render(engine::Runtime& runtime) {
     gl::ClearColor(kBackdrop[0], kBackdrop[1], kBackdrop[2], 1);
     gl::Clear(gl::kColorBufferBit | gl::kDepthBufferBit);
   }
+  if (showingRunningWorld_) AddModelIcons(runtime);
   builder_->Build(runtime, view_, mesh_);
   PaintOverlays(runtime);
   drawer_.Draw(mesh_, w, h);
+}
+
+void Frontend::AddModelIcons(engine::Runtime& runtime) {
+  const voxel::WorldView* w = worldView_.World();
+  if (!w) return;
+  bool added = false;
+  for (const voxel::InventoryItem& entry : w->playerItems().Items()) {
+    if (!entry.item) continue;
+    const std::string& icon = entry.item->icon;
+    if (!icon.starts_with(kModelIcon) || atlas_->Has(icon) || iconsFailed_.count(icon)) continue;
+    std::string error;
+    const std::optional<voxel::ModelDefinition> model = voxel::LoadModel(
+        runtime.GetContent(), icon.substr(kModelIcon.size()), w->catalogue(), &error);
+    if (!model) {
+      engine::Log::Warning("icon '" + icon + "': " + error);
+      iconsFailed_.insert(icon);
+      continue;
+    }
+    const IconImage image =
+        DrawModelIcon(*model, w->catalogue(), tiles_ ? &*tiles_ : nullptr, kModelIconSize);
+    atlas_->AddImage(icon, image.width, image.height, image.rgba.data());
+    added = true;
+  }
+  if (added) drawer_.UpdateAtlas(*atlas_);
 }
 
 void Frontend::PaintOverlays(engine::Runtime& runtime) {

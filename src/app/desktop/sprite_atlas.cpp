@@ -157,6 +157,40 @@ std::optional<SpriteAtlas> SpriteAtlas::Load(const std::string& folder, std::str
   return atlas;
 }
 
+void SpriteAtlas::AddImage(const std::string& name, int width, int height, const uint8_t* rgba) {
+  if (width <= 0 || height <= 0 || !rgba || sprites_.count(name)) return;
+  constexpr int kGap = 2;  // clear rows, so that filtering takes nothing from the image above
+  const int top = height_ + kGap;
+  const int newWidth = std::max(width_, width), newHeight = top + height;
+  std::vector<uint8_t> grown(size_t(newWidth) * newHeight * 4, 0);
+  for (int y = 0; y < height_; ++y)
+    std::copy_n(&rgba_[size_t(y) * width_ * 4], size_t(width_) * 4,
+                &grown[size_t(y) * newWidth * 4]);
+  for (int y = 0; y < height; ++y)
+    std::copy_n(&rgba[size_t(y) * width * 4], size_t(width) * 4,
+                &grown[size_t(top + y) * newWidth * 4]);
+  const float su = float(width_) / newWidth, sv = float(height_) / newHeight;
+  auto rescale = [&](Sprite& s) {
+    s.u0 *= su, s.u1 *= su;
+    s.v0 *= sv, s.v1 *= sv;
+  };
+  for (auto& [key, s] : sprites_)
+    rescale(s);
+  for (Sprite& s : inline_)
+    rescale(s);
+  rescale(plain_);
+  Sprite s;
+  s.u1 = float(width) / newWidth;
+  s.v0 = float(top) / newHeight;
+  s.v1 = 1;
+  s.width = float(width);
+  s.height = float(height);
+  sprites_[name] = s;
+  rgba_ = std::move(grown);
+  width_ = newWidth;
+  height_ = newHeight;
+}
+
 const Sprite& SpriteAtlas::Find(const std::string& name) const {
   if (name.empty()) return plain_;
   auto it = sprites_.find(name);

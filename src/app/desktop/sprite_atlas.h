@@ -33,6 +33,10 @@ class SpriteAtlas {
   // The sprite of that name; the plain sprite for an empty or unknown name.
   const Sprite& Find(const std::string& name) const;
   bool Has(const std::string& name) const { return sprites_.count(name) != 0; }
+  // Adds an image as a sprite of its own, below what the atlas holds (which stays where it is
+  // on the sprites' texture coordinates); nothing when the name is taken or the image empty.
+  // NOTE: the drawer must upload the atlas again before the sprite can show.
+  void AddImage(const std::string& name, int width, int height, const uint8_t* rgba);
   // The icon of a rich-text "<sprite=N>" tag, or null when N names none.
   const Sprite* Inline(int index) const;
 

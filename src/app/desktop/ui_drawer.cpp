@@ -104,6 +104,11 @@ UiDrawer::~UiDrawer() {
     if (picture.texture) gl::DeleteTextures(1, &picture.texture);
 }
 
+void UiDrawer::UpdateAtlas(const SpriteAtlas& atlas) {
+  if (atlasTex_) gl::DeleteTextures(1, &atlasTex_);
+  atlasTex_ = Texture(atlas.Width(), atlas.Height(), gl::kRgba8, gl::kRgba, atlas.Pixels().data());
+}
+
 gl::Uint UiDrawer::PictureTexture(const std::string& file) {
   std::error_code ec;
   const auto written = std::filesystem::last_write_time(file, ec);

@@ -26,6 +26,8 @@ class UiDrawer {
 
   // Uploads the two atlases and builds the programs; false with `error` on failure.
   bool Init(const SpriteAtlas& atlas, const Font& font, GlslDialect dialect, std::string& error);
+  // Uploads the sprite atlas again, after images were added to it.
+  void UpdateAtlas(const SpriteAtlas& atlas);
   // Blends the quads over what is drawn; `width` and `height` are the framebuffer's pixels.
   void Draw(const UiMesh& mesh, int width, int height);
 

@@ -6,6 +6,8 @@
 #include "platform/engine/object.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene.h"
+#include "platform/services/device_clock.h"
+#include "platform/services/platform_services.h"
 #include "platform/voxel/nav_agent.h"
 #include "platform/voxel/world_view.h"
 
@@ -38,6 +40,15 @@ float Hash(uint64_t burst, int particle, int salt) {
   x *= 0xD6E8FEB86659FD93ull;
   x ^= x >> 32;
   return static_cast<float>(x & 0xFFFFFF) / float(0xFFFFFF);
+}
+
+// The local time of day in hours that lights the world.
+double HoursOfDay(const voxel::WorldView& w) {
+  if (const float fixed = w.FixedTimeOfDay(); fixed >= 0) return fixed;
+  const services::DeviceClock* clock = services::Platform().clock;
+  if (!clock) return 12;
+  const services::LocalTime t = clock->Now();
+  return t.hour + t.minute / 60.0 + (t.second + t.nanosecond * 1e-9) / 3600.0;
 }
 
 bool SameLife(const std::weak_ptr<char>& a, const std::weak_ptr<char>& b) {
@@ -73,6 +84,9 @@ bool VoxelWorldView::Sync(WorldRenderer& renderer, WorldRenderSettings& settings
   camera_.fovYDegrees = eye.fovYDegrees;
   camera_.nearZ = eye.nearPlane;
   settings.viewDistance = static_cast<float>(std::max(w->ViewDistance(), 1) * voxel::kChunkSize);
+  light_ = DayLightAt(HoursOfDay(*w));
+  settings.sky = light_.sky;
+  settings.daylight = light_.daylight;
   return true;
 }
 
@@ -86,8 +100,9 @@ float VoxelWorldView::LightAt(engine::Vec3d p) const {
   if (!cell) return 1;
   const voxel::Voxel v = world_->world().VoxelAt(*cell);
   auto level = [](int l) { return std::pow(0.85f, float(15 - l)); };
-  const float sun = level(v.Sun()), torch = v.Torch() > 0 ? level(v.Torch()) : 0;
-  return std::max({sun, torch, 0.4f});
+  // As the world's shader lights the faces there.
+  const float sun = level(v.Sun()) * light_.daylight, torch = v.Torch() > 0 ? level(v.Torch()) : 0;
+  return std::max({sun, torch, 0.4f * std::max(light_.daylight, 0.15f)});
 }
 
 void VoxelWorldView::AddMoving(const voxel::MovingObject& m) {

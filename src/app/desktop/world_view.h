@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/desktop/day_light.h"
 #include "app/desktop/effect_tracker.h"
 #include "app/desktop/first_person_camera.h"
 #include "app/desktop/shape_renderer.h"
@@ -25,11 +26,13 @@ namespace desktop {
 class VoxelWorldView {
  public:
   // Follows voxel::CurrentWorldView(): false while none runs. When the world changed since
-  // the last call, the renderer forgets its uploads. Sets the camera and the view distance.
+  // the last call, the renderer forgets its uploads. Sets the camera, the view distance, and
+  // the sky and sunlight of the hour: the scene's fixed time of day, else the device clock's.
   bool Sync(WorldRenderer& renderer, WorldRenderSettings& settings);
   const voxel::WorldView* World() const { return world_; }  // of the last Sync, or null
   const WorldMeshSource& Meshes() const { return *meshes_; }
   const FirstPersonCamera& Camera() const { return camera_; }
+  const DayLight& Light() const { return light_; }  // of the last Sync
 
   // The frame's shapes, relative to the camera: solid ones, and blended ones drawn over the
   // world. Call after Sync returned true.
@@ -47,6 +50,7 @@ class VoxelWorldView {
   const void* data_ = nullptr;  // the world data the meshes read
   std::optional<VoxelWorldMeshes> meshes_;
   FirstPersonCamera camera_;
+  DayLight light_;
   ShapeBatch* solid_ = nullptr;  // while collecting
   ShapeBatch* blended_ = nullptr;
 };

@@ -48,7 +48,8 @@ void RegisterVoxelTypes() {
       .Field("looseDuration", &VoxelWorld::looseDuration)
       .Field("gravity", &VoxelWorld::gravity)
       .Field("throwSpeed", &VoxelWorld::throwSpeed)
-      .Field("startingQuantity", &VoxelWorld::startingQuantity);
+      .Field("startingQuantity", &VoxelWorld::startingQuantity)
+      .Field("timeOfDay", &VoxelWorld::timeOfDay);
   r.Add<ChunkObject>("ChunkObject");
   r.Add<WorldUi>("WorldUi").Field("objLoadingAds", &WorldUi::objLoadingAds);
   r.Add<DefaultWorldUi>("DefaultWorldUi")

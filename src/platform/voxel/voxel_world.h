@@ -83,6 +83,9 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   float gravity = 20;           // voxels per second squared
   float throwSpeed = 14;        // of thrown items, voxels per second
   float startingQuantity = 50;  // items' quantity when no hook seeds them
+  // Hours (0 to 24) that fix the time of day the world is lit for; negative: the device
+  // clock's local time.
+  float timeOfDay = -1;
 
   // The current runtime's running world (the most recently created), or nullptr.
   static VoxelWorld* Current() {
@@ -115,6 +118,7 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   PlayerItems& playerItems() { return items_.player; }
   const PlayerItems& playerItems() const override { return items_.player; }
   int ViewDistance() const override { return viewDistance; }
+  float FixedTimeOfDay() const override { return timeOfDay; }
   float Reach() const override { return reach; }
   VoxelDamage& damage() { return *damage_; }
   WorldEffects& effects() { return effects_; }

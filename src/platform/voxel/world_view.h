@@ -73,6 +73,9 @@ class WorldView {
   virtual const WorldEffects& effects() const = 0;
   virtual int ViewDistance() const = 0;  // chunks around the player that are meshed
   virtual float Reach() const = 0;       // how far the player aims, in voxels
+  // The hours (0 to 24) the scene fixes the time of day at; negative when the device clock's
+  // local time lights the world.
+  virtual float FixedTimeOfDay() const { return -1; }
 
   engine::Vec3d ToWorld(engine::Vec3 scene) const { return world().origin().ToWorld(scene); }
   engine::Vec3 ToScene(engine::Vec3d at) const { return world().origin().ToScene(at); }

@@ -1,0 +1,163 @@
+#include "app/desktop/model_icon.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace desktop {
+namespace {
+
+constexpr int kSamples = 3;  // per pixel and axis: edges come out smooth
+
+struct V2 {
+  double x = 0, y = 0;
+};
+
+// The view from above the (+x, +y, +z) corner: x runs right and towards the viewer, y up.
+V2 Project(double x, double y, double z) {
+  constexpr double kR = 0.70710678118654752, kU = 0.40824829046386302;
+  return {(x - z) * kR, -((2 * y - x - z) * kU)};  // screen y grows downwards
+}
+
+struct Face {
+  double o[3], u[3], v[3];  // a corner and the two edges; texture u across, v downwards
+  float shade;
+  int tileGroup;  // 0 top, 1 side
+};
+
+// The three faces of the cube at (x, y, z) that look towards the viewer.
+void FacesOf(double x, double y, double z, Face out[3]) {
+  out[0] = {{x, y + 1, z}, {1, 0, 0}, {0, 0, 1}, 1.0f, 0};             // +y, the top
+  out[1] = {{x + 1, y + 1, z + 1}, {0, 0, -1}, {0, -1, 0}, 0.80f, 1};  // +x
+  out[2] = {{x, y + 1, z + 1}, {1, 0, 0}, {0, -1, 0}, 0.68f, 1};       // +z
+}
+
+struct Canvas {
+  int size;
+  std::vector<float> rgba;  // premultiplied, size x size
+  void Blend(int px, int py, const float c[4]) {
+    float* d = &rgba[(static_cast<size_t>(py) * size + px) * 4];
+    const float keep = 1 - c[3];
+    for (int i = 0; i < 4; ++i)
+      d[i] = c[i] + d[i] * keep;
+  }
+};
+
+// Fills one face (a parallelogram on screen) over the canvas, from back to front as called.
+void FillFace(Canvas& canvas, const Face& f, double scale, V2 offset, const uint8_t colour[4],
+              const TileSet* tiles, int tile) {
+  auto screen = [&](const double p[3]) {
+    const V2 s = Project(p[0], p[1], p[2]);
+    return V2{s.x * scale + offset.x, s.y * scale + offset.y};
+  };
+  const V2 o = screen(f.o);
+  const double ue[3] = {f.o[0] + f.u[0], f.o[1] + f.u[1], f.o[2] + f.u[2]};
+  const double ve[3] = {f.o[0] + f.v[0], f.o[1] + f.v[1], f.o[2] + f.v[2]};
+  const V2 a = screen(ue), b = screen(ve);
+  const V2 eu{a.x - o.x, a.y - o.y}, ev{b.x - o.x, b.y - o.y};
+  const double det = eu.x * ev.y - eu.y * ev.x;
+  if (std::fabs(det) < 1e-9) return;
+  const double minX = std::min({o.x, a.x, b.x, a.x + ev.x}),
+               maxX = std::max({o.x, a.x, b.x, a.x + ev.x});
+  const double minY = std::min({o.y, a.y, b.y, a.y + ev.y}),
+               maxY = std::max({o.y, a.y, b.y, a.y + ev.y});
+  const int x0 = std::max(0, int(std::floor(minX))),
+            x1 = std::min(canvas.size - 1, int(std::ceil(maxX)));
+  const int y0 = std::max(0, int(std::floor(minY))),
+            y1 = std::min(canvas.size - 1, int(std::ceil(maxY)));
+  for (int py = y0; py <= y1; ++py) {
+    for (int px = x0; px <= x1; ++px) {
+      const double dx = px + 0.5 - o.x, dy = py + 0.5 - o.y;
+      const double s = (dx * ev.y - dy * ev.x) / det, t = (eu.x * dy - eu.y * dx) / det;
+      if (s < 0 || s >= 1 || t < 0 || t >= 1) continue;
+      float texel[4] = {1, 1, 1, 1};
+      if (tiles && tiles->size > 0) {
+        const int n = tiles->size;
+        const uint8_t* p =
+            tiles->Pixel(tile, std::min(n - 1, int(s * n)), std::min(n - 1, int(t * n)));
+        for (int i = 0; i < 4; ++i)
+          texel[i] = p[i] / 255.0f;
+      }
+      const float alpha = texel[3] * colour[3] / 255.0f;
+      float c[4];
+      for (int i = 0; i < 3; ++i)
+        c[i] = texel[i] * colour[i] / 255.0f * f.shade * alpha;
+      c[3] = alpha;
+      canvas.Blend(px, py, c);
+    }
+  }
+}
+
+}  // namespace
+
+IconImage DrawModelIcon(const voxel::ModelDefinition& model, const voxel::VoxelCatalogue& types,
+                        const TileSet* tiles, int size) {
+  IconImage icon;
+  icon.width = icon.height = std::max(1, size);
+  icon.rgba.assign(static_cast<size_t>(icon.width) * icon.height * 4, 0);
+  std::vector<const voxel::ModelCell*> cells;
+  for (const voxel::ModelCell& c : model.cells)
+    if (c.type != voxel::kAir && c.type < types.Size()) cells.push_back(&c);
+  if (cells.empty()) return icon;
+
+  // Where the model's corners fall on screen, to fit it into the icon with a margin.
+  V2 lo{1e300, 1e300}, hi{-1e300, -1e300};
+  for (const voxel::ModelCell* c : cells) {
+    for (int corner = 0; corner < 8; ++corner) {
+      const V2 p =
+          Project(double(c->offset.x + (corner & 1)), double(c->offset.y + ((corner >> 1) & 1)),
+                  double(c->offset.z + ((corner >> 2) & 1)));
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+  }
+  Canvas canvas{icon.width * kSamples, {}};
+  canvas.rgba.assign(static_cast<size_t>(canvas.size) * canvas.size * 4, 0.0f);
+  const double margin = 0.06 * canvas.size;
+  const double span = std::max(hi.x - lo.x, hi.y - lo.y);
+  const double scale = (canvas.size - 2 * margin) / span;
+  const V2 offset{(canvas.size - (hi.x - lo.x) * scale) / 2 - lo.x * scale,
+                  (canvas.size - (hi.y - lo.y) * scale) / 2 - lo.y * scale};
+
+  // Back to front: a cube nearer the viewer has the larger x + y + z.
+  std::stable_sort(
+      cells.begin(), cells.end(), [](const voxel::ModelCell* a, const voxel::ModelCell* b) {
+        return a->offset.x + a->offset.y + a->offset.z < b->offset.x + b->offset.y + b->offset.z;
+      });
+  for (const voxel::ModelCell* c : cells) {
+    const voxel::VoxelType& type = types.Get(c->type);
+    const uint8_t colour[4] = {uint8_t((type.color.r * c->tint.r + 127) / 255),
+                               uint8_t((type.color.g * c->tint.g + 127) / 255),
+                               uint8_t((type.color.b * c->tint.b + 127) / 255),
+                               uint8_t((type.color.a * c->tint.a + 127) / 255)};
+    Face faces[3];
+    FacesOf(double(c->offset.x), double(c->offset.y), double(c->offset.z), faces);
+    for (const Face& f : faces) {
+      int tile = f.tileGroup == 0 ? type.tileTop : type.tileSide;
+      if (tiles && (tile < 0 || tile >= tiles->count)) tile = tiles->WhiteTile();
+      FillFace(canvas, f, scale, offset, colour, tiles, tile);
+    }
+  }
+
+  // Down to the icon's pixels, back to straight alpha.
+  for (int y = 0; y < icon.height; ++y) {
+    for (int x = 0; x < icon.width; ++x) {
+      float sum[4] = {0, 0, 0, 0};
+      for (int sy = 0; sy < kSamples; ++sy)
+        for (int sx = 0; sx < kSamples; ++sx) {
+          const float* p = &canvas.rgba[(static_cast<size_t>(y * kSamples + sy) * canvas.size +
+                                         x * kSamples + sx) *
+                                        4];
+          for (int i = 0; i < 4; ++i)
+            sum[i] += p[i];
+        }
+      uint8_t* out = &icon.rgba[(static_cast<size_t>(y) * icon.width + x) * 4];
+      const float a = sum[3] / (kSamples * kSamples);
+      for (int i = 0; i < 3; ++i)
+        out[i] = a > 0 ? uint8_t(std::lround(std::clamp(sum[i] / sum[3], 0.0f, 1.0f) * 255)) : 0;
+      out[3] = uint8_t(std::lround(std::clamp(a, 0.0f, 1.0f) * 255));
+    }
+  }
+  return icon;
+}
+
+}  // namespace desktop

@@ -1,0 +1,132 @@
+// Model icons drawn from the models' voxels: where the cubes land in the icon, their faces'
+// shading and tiles, see-through cells, and the game's own models.
+#include "app/desktop/model_icon.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+
+#include "desktop_test_support.h"
+#include "platform/voxel/voxel_catalogue.h"
+
+namespace {
+
+using desktop::DrawModelIcon;
+using desktop::IconImage;
+using voxel::ModelCell;
+using voxel::ModelDefinition;
+
+const uint8_t* At(const IconImage& icon, int x, int y) {
+  return &icon.rgba[(static_cast<size_t>(y) * icon.width + x) * 4];
+}
+
+// The box of the pixels that are at least half covered.
+struct Extent {
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+};
+Extent Covered(const IconImage& icon) {
+  Extent e;
+  for (int y = 0; y < icon.height; ++y)
+    for (int x = 0; x < icon.width; ++x)
+      if (At(icon, x, y)[3] >= 128) {
+        e.x0 = std::min(e.x0, x), e.y0 = std::min(e.y0, y);
+        e.x1 = std::max(e.x1, x), e.y1 = std::max(e.y1, y);
+      }
+  return e;
+}
+
+class ModelIcon : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    types_ = voxel::VoxelCatalogue::Load(
+        {{"test.json", R"({"voxels": [{"name": "red", "color": "#FF0000"},
+                                      {"name": "glass", "color": "#FFFFFF40", "opacity": 0}]})"}},
+        &error);
+    ASSERT_TRUE(types_) << error;
+  }
+  ModelDefinition Model(std::initializer_list<ModelCell> cells) {
+    ModelDefinition m;
+    m.cells = cells;
+    return m;
+  }
+  voxel::VoxelTypeId Id(const char* name) { return *types_->IdOf(name); }
+
+  std::optional<voxel::VoxelCatalogue> types_;
+};
+
+TEST_F(ModelIcon, ACubeFillsTheIconWithItsTopLitAndItsSidesShaded) {
+  const IconImage icon = DrawModelIcon(Model({{{0, 0, 0}, Id("red"), {}}}), *types_, nullptr, 64);
+  ASSERT_EQ(icon.width, 64);
+  ASSERT_EQ(icon.rgba.size(), 64u * 64 * 4);
+  EXPECT_EQ(At(icon, 0, 0)[3], 0) << "transparent round the model";
+  EXPECT_EQ(At(icon, 63, 63)[3], 0);
+  const Extent e = Covered(icon);
+  // A cube seen so is taller (1.63) than wide (1.41): it fills the height within the margins.
+  EXPECT_LE(e.y0, 5);
+  EXPECT_GE(e.y1, 58);
+  EXPECT_NEAR(e.x1 - e.x0, (e.y1 - e.y0) * 1.414 / 1.633, 2);
+  EXPECT_NEAR((e.x0 + e.x1) / 2.0, 31.5, 1);
+  // The top face above the middle, the +z face to the lower left, +x to the lower right.
+  const uint8_t* top = At(icon, 32, 14);
+  const uint8_t* left = At(icon, 20, 42);
+  const uint8_t* right = At(icon, 44, 42);
+  EXPECT_EQ(top[3], 255);
+  EXPECT_EQ(top[0], 255);
+  EXPECT_EQ(top[1], 0);
+  EXPECT_NEAR(right[0], 255 * 0.80, 2);
+  EXPECT_NEAR(left[0], 255 * 0.68, 2);
+}
+
+TEST_F(ModelIcon, ATowerIsTallAndSeeThroughCellsLetTheBackShow) {
+  const IconImage tower = DrawModelIcon(
+      Model({{{0, 0, 0}, Id("red"), {}}, {{0, 1, 0}, Id("red"), {}}, {{0, 2, 0}, Id("red"), {}}}),
+      *types_, nullptr, 64);
+  const Extent e = Covered(tower);
+  EXPECT_GT(e.y1 - e.y0, 2 * (e.x1 - e.x0)) << "three cubes high, one wide";
+
+  // Glass in front of a red cube: the red shows through, lighter.
+  const IconImage glass = DrawModelIcon(
+      Model({{{0, 0, 0}, Id("red"), {}}, {{1, 1, 1}, Id("glass"), {}}}), *types_, nullptr, 64);
+  const IconImage alone =
+      DrawModelIcon(Model({{{1, 1, 1}, Id("glass"), {}}}), *types_, nullptr, 64);
+  int throughGlass = 0, translucent = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const uint8_t *a = At(alone, x, y), *g = At(glass, x, y);
+      if (a[3] > 0 && a[3] < 200) ++translucent;
+      if (a[3] > 0 && g[3] > a[3] && g[0] > g[1] + 40) ++throughGlass;
+    }
+  EXPECT_GT(translucent, 500) << "glass alone is see-through";
+  EXPECT_GT(throughGlass, 100) << "the red cube behind it shows through";
+}
+
+TEST_F(ModelIcon, TheGamesModelsAreDrawnFromTheirTiles) {
+  const desktop_test::ContentUi& ui = desktop_test::LoadContentUi();
+  ASSERT_TRUE(ui.tiles) << ui.error;
+  std::string error;
+  const std::optional<voxel::VoxelCatalogue> game =
+      voxel::VoxelCatalogue::LoadFolder(std::string(QUARRIMO_CONTENT_DIR) + "/voxels", &error);
+  ASSERT_TRUE(game) << error;
+  // A wall of planks: the tile's grain gives the faces many shades, a flat colour one each.
+  ModelDefinition wall;
+  for (int x = 0; x < 3; ++x)
+    for (int y = 0; y < 2; ++y)
+      wall.cells.push_back({{x, y, 0}, *game->IdOf("plank"), {}});
+  const IconImage textured = DrawModelIcon(wall, *game, ui.tiles, 64);
+  const IconImage flat = DrawModelIcon(wall, *game, nullptr, 64);
+  // Opaque pixels of the top face's colour range: one shade when flat, the tile's many when not.
+  auto shades = [](const IconImage& icon) {
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i < icon.rgba.size(); i += 4)
+      if (icon.rgba[i + 3] == 255)
+        seen.insert(uint32_t(icon.rgba[i]) << 16 | uint32_t(icon.rgba[i + 1]) << 8 |
+                    icon.rgba[i + 2]);
+    return seen.size();
+  };
+  EXPECT_GT(shades(textured), 3 * shades(flat));
+}
+
+}  // namespace
