@@ -163,5 +163,24 @@ TEST_F(WorldViewTest, CracksParticlesAndThePreviewShowOverTheVoxels) {
   EXPECT_GT(ghost.r, before.r) << "the post is made of planks, warmer than the grass";
 }
 
+TEST_F(WorldViewTest, ATorchStandsWhereItWasSetWithItsFlameOnTop) {
+  StartPlay();
+  Face(8.5, 8.5, 0, -30);
+  const SDL_Point stick = OnScreen({8.5, kGround + 0.3, 6.5});
+  const SDL_Point flame = OnScreen({8.5, kGround + 0.68, 6.5});
+  const desktop::Pixels before = Frame();
+  rt().Input([&] {
+    W().PlaceVoxel(voxel::VoxelCentre({8, kGround, 6}), *W().catalogue().IdOf("torch"),
+                   voxel::Color32::White(), false);
+  });
+  Script(2);
+  const desktop::Pixels p = Frame();
+  KeepForViewing(p, "world_view_torch");
+  EXPECT_GT(Changed(before, p, stick, 3), 10) << "no stick";
+  const Rgb f = Around(p, flame, 2);
+  EXPECT_GT(f.r, 150) << "no flame";
+  EXPECT_GT(f.r, f.b + 80);
+}
+
 }  // namespace
 }  // namespace desktop_test

@@ -59,6 +59,8 @@ constexpr voxel::Color32 kFoe{18, 18, 22, 255};
 constexpr voxel::Color32 kThrown{72, 94, 56, 255};  // thrown items: olive, as a grenade
 constexpr voxel::Color32 kBody{170, 170, 176, 255};
 constexpr voxel::Color32 kMarker{255, 236, 120, 255};
+constexpr voxel::Color32 kStick{92, 64, 38, 255};     // a torch's
+constexpr float kModelReach = 64;                     // custom models beyond it are not drawn
 constexpr voxel::Color32 kRefused{230, 40, 30, 255};  // a preview's cells that cannot be placed
 
 }  // namespace
@@ -119,6 +121,23 @@ void VoxelWorldView::AddMoving(const voxel::MovingObject& m) {
   }
 }
 
+void VoxelWorldView::AddModel(voxel::VoxelPos cell, const voxel::VoxelType& type) {
+  const engine::Vec3d centre = voxel::VoxelCentre(cell);
+  const engine::Vec3 at = Relative(centre) + type.modelCentre;
+  if (at.Length() > kModelReach) return;
+  const float light = LightAt(centre);
+  const engine::Vec3 half = type.modelSize * 0.5f;
+  if (type.model != "torch") {
+    solid_->Box(at, half, Lit(type.color, light, 255));
+    return;
+  }
+  // A stick with its flame on top; the flame gives light and is drawn at full brightness.
+  solid_->Box(at, half, Lit(kStick, light, 255));
+  const float flame = std::max(half.x, half.z) * 0.8f;
+  solid_->Box(at + engine::Vec3{0, half.y + flame, 0}, {flame, flame, flame},
+              Lit(type.color, 1, 255));
+}
+
 void VoxelWorldView::AddParticles(const EffectTracker::Burst& b, double now) {
   const voxel::ParticleBurst& p = b.burst;
   float life = 0.7f, speed = 3.5f, size = 0.16f, spread = 0.6f;
@@ -165,6 +184,8 @@ void VoxelWorldView::CollectShapes(engine::Runtime& runtime, const EffectTracker
   blended_ = &blended;
   // The lambdas capture only `this`, so the function objects need no heap.
   w.ForEachMovingObject([this](const voxel::MovingObject& m) { AddMoving(m); });
+  w.ForEachModelVoxel(
+      [this](voxel::VoxelPos cell, const voxel::VoxelType& type) { AddModel(cell, type); });
 
   for (const voxel::NavAgent* agent : voxel::NavAgent::All()) {
     const engine::Object& o = agent->Owner();

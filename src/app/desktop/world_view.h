@@ -19,6 +19,7 @@ class Runtime;
 namespace voxel {
 class WorldView;
 struct MovingObject;
+struct VoxelType;
 }  // namespace voxel
 
 namespace desktop {
@@ -41,6 +42,7 @@ class VoxelWorldView {
 
  private:
   void AddMoving(const voxel::MovingObject& m);
+  void AddModel(voxel::VoxelPos cell, const voxel::VoxelType& type);
   void AddParticles(const EffectTracker::Burst& b, double now);
   engine::Vec3 Relative(engine::Vec3d world) const;
   float LightAt(engine::Vec3d world) const;  // 0..1, as the chunk faces there are lit

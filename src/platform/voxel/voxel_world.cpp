@@ -170,6 +170,9 @@ void VoxelWorld::WireWorld() {
   w.events.chunkAdded = [this](Chunk& c) { OnChunkAdded(c); };
   w.events.chunkMeshed = [](Chunk& c) { c.navReady = true; };
   w.events.chunkRemoved = [this](Chunk& c) { OnChunkRemoved(c); };
+  w.events.voxelWritten = [this](VoxelPos p, Voxel before, Voxel after) {
+    OnVoxelWritten(p, before, after);
+  };
   w.removal.beforeRemoval = [this](const RemovedVoxel& r) { OnBeforeRemoval(r); };
   w.removal.afterRemoval = [this](const RemovedVoxel& r) {
     auto it = placeholders_.find({ChunkOf(r.pos), LocalIndexOf(r.pos)});
@@ -339,6 +342,37 @@ void VoxelWorld::OnChunkAdded(Chunk& chunk) {
   o->Add<ChunkObject>()->position = p;
   chunk.sceneHandle = o;
   chunkObjects_[p] = o;
+  std::vector<uint16_t> models;
+  if (chunk.IsUniform()) {
+    if (chunk.UniformValue().Content() == VoxelContent::Model) {
+      for (int i = 0; i < kChunkVolume; ++i)
+        models.push_back(static_cast<uint16_t>(i));
+    }
+  } else {
+    const Voxel* v = chunk.Data();
+    for (int i = 0; i < kChunkVolume; ++i)
+      if (v[i].Content() == VoxelContent::Model) models.push_back(static_cast<uint16_t>(i));
+  }
+  if (models.empty()) {
+    modelCells_.erase(p);
+  } else {
+    modelCells_[p] = std::move(models);
+  }
+}
+
+void VoxelWorld::OnVoxelWritten(VoxelPos pos, Voxel before, Voxel after) {
+  const bool was = before.Content() == VoxelContent::Model;
+  const bool is = after.Content() == VoxelContent::Model;
+  if (was == is) return;
+  const auto index = static_cast<uint16_t>(LocalIndexOf(pos));
+  if (is) {
+    modelCells_[ChunkOf(pos)].push_back(index);
+    return;
+  }
+  auto it = modelCells_.find(ChunkOf(pos));
+  if (it == modelCells_.end()) return;
+  std::erase(it->second, index);
+  if (it->second.empty()) modelCells_.erase(it);
 }
 
 void VoxelWorld::OnChunkRemoved(Chunk& chunk) {
@@ -349,6 +383,7 @@ void VoxelWorld::OnChunkRemoved(Chunk& chunk) {
   }
   chunk.sceneHandle = nullptr;
   std::erase_if(placeholders_, [&](const auto& e) { return e.first.chunk == p; });
+  modelCells_.erase(p);
 }
 
 engine::Object* VoxelWorld::ChunkSceneObject(const Chunk& chunk) const {

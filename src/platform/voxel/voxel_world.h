@@ -178,6 +178,8 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   void ForEachMovingObject(const std::function<void(const MovingObject&)>& visit) const override;
   // Voxels showing a crack overlay, with the share of their resistance lost (0..1).
   void ForEachCrackedVoxel(const std::function<void(VoxelPos, float amount)>& visit) const override;
+  void ForEachModelVoxel(
+      const std::function<void(VoxelPos, const VoxelType&)>& visit) const override;
 
   // --- Items and the build action
   bool AddInventoryItem(ItemDefinition* item, float quantity);
@@ -251,6 +253,7 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   void AfterLoad();
   void OnChunkAdded(Chunk& chunk);
   void OnChunkRemoved(Chunk& chunk);
+  void OnVoxelWritten(VoxelPos pos, Voxel before, Voxel after);
   void ApplyShift(engine::Vec3 shift);
   bool StartAreaMeshed() const;
   void EndStartupWait();
@@ -296,6 +299,8 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   std::unordered_map<ChunkPos, engine::Ref<engine::Object>, ChunkPosHash> chunkObjects_;
   std::unordered_map<PlaceholderKey, engine::Ref<Placeholder>, PlaceholderKeyHash> placeholders_;
   std::vector<engine::Ref<Placeholder>> loose_;
+  // The cells of each loaded chunk that show a custom model, by local index.
+  std::unordered_map<ChunkPos, std::vector<uint16_t>, ChunkPosHash> modelCells_;
   std::vector<ChunkPos> startOffsets_;
   std::optional<ModelPreview> preview_;
   std::optional<TimedBuild> timedBuild_;

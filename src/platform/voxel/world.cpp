@@ -187,6 +187,7 @@ bool World::WriteVoxel(VoxelPos p, Voxel v, Color32 tint, bool refreshMesh) {
   dirty.AddCell(p);
   light_.OnVoxelChanged(p, before, dirty);
   Apply(dirty, c.position(), refreshMesh);
+  if (events.voxelWritten) events.voxelWritten(p, before, v);
   return true;
 }
 

@@ -27,6 +27,8 @@ struct WorldEvents {
   std::function<void(Chunk&)> chunkAdded;    // generated or loaded, populated and lit
   std::function<void(Chunk&)> chunkMeshed;   // its mesh was rebuilt: upload it
   std::function<void(Chunk&)> chunkRemoved;  // about to be dropped: release its scene object
+  // A cell was written (placed, removed, replaced), with what it held and holds now.
+  std::function<void(VoxelPos, Voxel before, Voxel after)> voxelWritten;
 };
 
 struct RedrawOptions {

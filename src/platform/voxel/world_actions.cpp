@@ -275,6 +275,16 @@ void VoxelWorld::ForEachCrackedVoxel(const std::function<void(VoxelPos, float)>&
   }
 }
 
+void VoxelWorld::ForEachModelVoxel(
+    const std::function<void(VoxelPos, const VoxelType&)>& visit) const {
+  for (const auto& [chunk, cells] : modelCells_) {
+    const Chunk* c = world().FindChunk(chunk);
+    if (!c) continue;
+    for (uint16_t index : cells)
+      visit(VoxelOfChunk(chunk, index), catalogue().Get(c->Get(index).type));
+  }
+}
+
 void VoxelWorld::PlayDestructionSound(std::string_view sound, engine::Vec3 scenePosition) {
   effects_.Sound(std::string(sound), ToWorld(scenePosition));
 }

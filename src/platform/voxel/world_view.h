@@ -85,6 +85,11 @@ class WorldView {
   virtual void ForEachCrackedVoxel(
       const std::function<void(VoxelPos, float amount)>& visit) const = 0;
   virtual const std::optional<ModelPreview>& Preview() const = 0;  // a Model item's preview
+  // Voxels that show a custom model (content Model), with their type, in the loaded chunks.
+  virtual void ForEachModelVoxel(
+      const std::function<void(VoxelPos, const VoxelType&)>& visit) const {
+    (void)visit;
+  }
 
  protected:
   ~WorldView() = default;

@@ -306,6 +306,28 @@ TEST_F(BuildActionTest, TheAimPassesACustomModelsCellWhereItMissesThePlaceholder
   EXPECT_NEAR(box.size.x, 0.2f, 1e-6);
 }
 
+TEST_F(BuildActionTest, CustomModelsAreListedForDrawingWhileTheyStandAndAfterALoad) {
+  Ready(true);
+  auto listed = [&] {
+    std::vector<VoxelPos> out;
+    W().ForEachModelVoxel([&](VoxelPos p, const VoxelType& type) {
+      EXPECT_EQ(type.name, "torch");
+      out.push_back(p);
+    });
+    return out;
+  };
+  EXPECT_TRUE(listed().empty());
+  Select("Torch");
+  EXPECT_EQ(W().Build(), BuildOutcome::TorchAttached);
+  EXPECT_EQ(listed(), (std::vector<VoxelPos>{{8, kGround, 6}}));
+  ASSERT_TRUE(W().SaveWorld("torchlit").ok);
+  ASSERT_TRUE(W().DestroyVoxel({8, kGround, 6}));
+  EXPECT_TRUE(listed().empty());
+  ASSERT_TRUE(W().LoadWorld("torchlit").ok);
+  Frames(2);
+  EXPECT_EQ(listed(), (std::vector<VoxelPos>{{8, kGround, 6}})) << "read from the loaded chunk";
+}
+
 TEST_F(BuildActionTest, TheAimingRayIsTheCamerasRayInWorldCoordinatesEveryFrame) {
   Ready(true);
   W().player().Teleport({1e6 + 0.5, double(kGround), 8.5});  // far out: the pivot moves
