@@ -36,7 +36,8 @@ async function main() {
   const server = await new Promise((resolve) => serve(site, '127.0.0.1', 0, (s, url) => { s.url = url; resolve(s); }));
   const browser = await puppeteer.launch({
     executablePath: wrapper, headless: 'new', protocolTimeout: 120000,
-    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader'],
+    args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader']
+      .concat(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
   });
   try {
     const context = await browser.createBrowserContext();

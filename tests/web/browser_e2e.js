@@ -204,6 +204,8 @@ async function firstVisit(page, vp, dir) {
     const w = await world(page);
     return w && w.ready;
   });
+  // Midday, so the pixels checked do not depend on when the test runs (the night is dark).
+  await command(page, 'daytime 12:00');
   await waitFor('the daily reward popup', 30, async function () {
     return (await readUi(page, '{visible:DailyRewardPopup/BtnClose}')) === 'shown';
   });
