@@ -19,7 +19,9 @@
 #include "platform/engine/object.h"
 #include "platform/engine/preference_store.h"
 #include "platform/engine/runtime.h"
+#include "platform/services/ad_simulation.h"
 #include "platform/services/device_clock.h"
+#include "platform/services/main_thread_queue.h"
 #include "platform/services/platform_services.h"
 
 namespace {
@@ -30,10 +32,14 @@ void BM_AddCoin(benchmark::State& state) {
   auto store = bench::OpenStore(state, folder);
   if (!store) return;
   services::SettableClock clock(*services::ParseClockTime("2024-03-15T09:30:00+02:00"));
-  services::Platform().clock = &clock;
+  services::MainThreadQueue queue;
+  services::AdSimulation networks;  // never ticked: no ad loads
+  services::PlatformServices platform{&clock, &queue, &networks.Primary(), &networks.Second(),
+                                      nullptr};
   {
     engine::Runtime rt{bench::GameContent()};
     rt.SetPrefs(store.get());
+    rt.SetService(&platform);
     // Two balance labels listen, as in the world's HUD.
     int redraws = 0;
     Money::OnChangeGold.Subscribe([&redraws] { ++redraws; });
@@ -55,7 +61,6 @@ void BM_AddCoin(benchmark::State& state) {
     Money::OnChangeGold.Clear();
     bench::SetLatencyCounters(state, micros);
   }
-  services::Platform() = {};
   state.SetLabel(folder.Label());
 }
 

@@ -4,7 +4,7 @@
 file(GLOB desktop_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/app/desktop/*.cpp")
 list(FILTER desktop_sources EXCLUDE REGEX "/window_sdl\\.cpp$")
 add_library(quarrimo_desktop STATIC ${desktop_sources} "${CMAKE_SOURCE_DIR}/src/app/web/window_web.cpp")
-target_include_directories(quarrimo_desktop PUBLIC "${CMAKE_SOURCE_DIR}/src")
+quarrimo_headers(quarrimo_desktop app/desktop app/frame_verbs.h)
 target_link_libraries(quarrimo_desktop PUBLIC qe_engine qe_voxel qe_services PkgConfig::STB)
 # The program: the run with its display.
 add_library(quarrimo_program STATIC "${CMAKE_SOURCE_DIR}/src/app/game_app.cpp"

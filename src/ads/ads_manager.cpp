@@ -7,14 +7,6 @@
 #include "platform/services/primary_ad_network.h"
 #include "platform/services/second_ad_network.h"
 
-namespace {
-
-services::SecondAdNetwork* Second() {
-  return services::Platform().secondAds;
-}
-
-}  // namespace
-
 const std::string* AdsManager::UnitInUse(const std::vector<std::string>& production,
                                          const std::vector<std::string>& test, int index) const {
   const std::vector<std::string>& list = isTestAds ? test : production;
@@ -26,7 +18,7 @@ void AdsManager::PostToMainThread(engine::Callback& callback) {
   if (!callback) return;
   engine::Callback run = std::move(callback);
   callback = {};
-  if (auto* q = services::Platform().mainThread) q->Post([run] { run(); });
+  platform_->mainThread->Post([run] { run(); });
 }
 
 // --- Shows
@@ -52,7 +44,7 @@ void AdsManager::ShowRewardVideo(engine::Callback action) {
 
 bool AdsManager::ShowVideoRewardBackup(engine::Callback callback) {
   callbackVideo = std::move(callback);
-  if (Second() && Second()->RewardedVideoAvailable()) {
+  if (Second()->RewardedVideoAvailable()) {
     Second()->ShowRewardedVideo();
     isAds = true;
     return true;
@@ -64,7 +56,7 @@ bool AdsManager::ShowPopupAds(engine::Callback action) {
   callbackPopup = std::move(action);
   if (interstitial && interstitial->IsLoaded()) {
     interstitial->Show();
-  } else if (Second() && Second()->InterstitialReady()) {
+  } else if (Second()->InterstitialReady()) {
     Second()->ShowInterstitial();
   } else {
     return false;
@@ -75,7 +67,7 @@ bool AdsManager::ShowPopupAds(engine::Callback action) {
 
 bool AdsManager::ShowPopupBackup(engine::Callback callback) {
   callbackPopup = std::move(callback);
-  if (Second() && Second()->InterstitialReady()) {
+  if (Second()->InterstitialReady()) {
     Second()->ShowInterstitial();
     isAds = true;
     return true;

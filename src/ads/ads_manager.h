@@ -19,7 +19,10 @@ class PreferenceBatch;
 class PreferenceStore;
 }  // namespace engine
 namespace services {
+struct PlatformServices;
 class DeviceClock;
+class PrimaryAdNetwork;
+class SecondAdNetwork;
 class BannerHandle;
 class InterstitialHandle;
 class RewardedHandle;
@@ -110,8 +113,8 @@ class AdsManager : public engine::Component {
   void HandleRewardedAdClosedVideo();                                      // requests unit 0 again
 
  protected:
-  // NOTE: without a preference store or a device clock the manager logs once at creation,
-  // does not become Instance and stays inert.
+  // NOTE: without a preference store, a device clock, the main-thread queue or either ad
+  // network the manager logs once at creation, does not become Instance and stays inert.
   void OnCreate() override;
   void OnEnabled() override;
   void OnFirstFrame() override;
@@ -128,8 +131,10 @@ class AdsManager : public engine::Component {
   void RefreshDailyGift();
   bool CommitBalances(std::optional<int> goldDelta, std::optional<int> gemDelta, bool claimDay,
                       const engine::PreferenceBatch* with = nullptr);
-  engine::PreferenceStore& Store() const;      // asserts the store checked at creation
-  const services::DeviceClock& Clock() const;  // the clock in use (a script may swap it)
+  engine::PreferenceStore& Store() const;       // asserts the store checked at creation
+  const services::DeviceClock& Clock() const;   // the clock in use (a script may swap it)
+  services::PrimaryAdNetwork* Primary() const;  // the networks checked at creation
+  services::SecondAdNetwork* Second() const;
   bool Attached() const { return prefs_ != nullptr; }
 
   void RequestBanner(int adPosition, const std::string& id = "");
@@ -158,7 +163,8 @@ class AdsManager : public engine::Component {
   void InterstitialAdLoadFailedEvent(const services::AdError& error);
   void InterstitialAdShowFailedEvent(const services::AdError& error);
 
-  engine::PreferenceStore* prefs_ = nullptr;  // set at creation; null while inert
+  engine::PreferenceStore* prefs_ = nullptr;        // set at creation; null while inert
+  services::PlatformServices* platform_ = nullptr;  // likewise
   std::shared_ptr<services::BannerHandle> bannerView;
   std::shared_ptr<services::InterstitialHandle> interstitial;
   std::shared_ptr<services::RewardedHandle> rewardedAd;

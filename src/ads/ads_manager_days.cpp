@@ -52,21 +52,32 @@ engine::PreferenceStore& AdsManager::Store() const {
 }
 
 const services::DeviceClock& AdsManager::Clock() const {
-  const services::DeviceClock* clock = services::Platform().clock;
-  assert(clock && "the device clock went while the manager was attached");
-  return *clock;
+  assert(platform_ && platform_->clock && "the device clock went while the manager was attached");
+  return *platform_->clock;
+}
+
+services::PrimaryAdNetwork* AdsManager::Primary() const {
+  assert(platform_ && platform_->primaryAds && "AdsManager used while inert");
+  return platform_->primaryAds;
+}
+
+services::SecondAdNetwork* AdsManager::Second() const {
+  assert(platform_ && platform_->secondAds && "AdsManager used while inert");
+  return platform_->secondAds;
 }
 
 void AdsManager::OnCreate() {
-  // The one check of what the manager needs; from here on the store and the clock are there.
+  // The one check of what the manager needs; from here on the store, the clock, the queue and
+  // the networks are there.
+  services::PlatformServices* platform = services::Of(Rt());
+  const bool complete =
+      Needs(Rt().Prefs(), "preference store") && Needs(platform, "platform services") &&
+      Needs(platform->clock, "device clock") && Needs(platform->mainThread, "main-thread queue") &&
+      Needs(platform->primaryAds, "primary ad network") &&
+      Needs(platform->secondAds, "second ad network");
+  if (!complete) return;
   prefs_ = Rt().Prefs();
-  if (!prefs_ || !services::Platform().clock) {
-    engine::Log::Error(std::string("AdsManager: no ") +
-                       (!prefs_ ? "preference store" : "device clock") +
-                       "; the manager stays inert");
-    prefs_ = nullptr;
-    return;
-  }
+  platform_ = platform;
   if (!Instance) {
     Instance.Reset(this);
     Rt().KeepAcrossScenes(&Owner());

@@ -8,13 +8,6 @@
 
 namespace {
 
-services::PrimaryAdNetwork* Primary() {
-  return services::Platform().primaryAds;
-}
-services::SecondAdNetwork* Second() {
-  return services::Platform().secondAds;
-}
-
 // Handlers run on the network's thread; the manager may be gone by then.
 template <auto Method, class... Args>
 auto On(engine::Ref<AdsManager> self) {
@@ -29,7 +22,7 @@ auto On(engine::Ref<AdsManager> self) {
 
 void AdsManager::RequestBanner(int adPosition, const std::string&) {
   const std::string* unit = UnitInUse(banners, bannersTest, indexBanner);
-  if (!Primary() || !unit) {
+  if (!unit) {
     engine::Log::Warning("no banner unit at index " + std::to_string(indexBanner));
     return;
   }
@@ -46,7 +39,7 @@ void AdsManager::RequestBanner(int adPosition, const std::string&) {
 
 void AdsManager::RequestInterstitial(const std::string&) {
   const std::string* unit = UnitInUse(popups, popupsTest, indexPopup);
-  if (!Primary() || !unit) {
+  if (!unit) {
     engine::Log::Warning("no interstitial unit at index " + std::to_string(indexPopup));
     return;
   }
@@ -62,7 +55,7 @@ void AdsManager::RequestInterstitial(const std::string&) {
 
 void AdsManager::RequestRewardVideo(const std::string&) {
   const std::string* unit = UnitInUse(videos, videosTest, indexVideo);
-  if (!Primary() || !unit) {
+  if (!unit) {
     engine::Log::Warning("no rewarded-video unit at index " + std::to_string(indexVideo));
     return;
   }
@@ -180,7 +173,6 @@ void AdsManager::InterstitialAdShowFailedEvent(const services::AdError&) {}
 
 void AdsManager::AttachSecondNetwork() {
   services::SecondAdNetwork* s = Second();
-  if (!s) return;
   using services::AdError;
   using services::Placement;
   engine::Ref<AdsManager> self(this);

@@ -46,14 +46,12 @@ void AdsManager::OnFirstFrame() {
   // A copy made while another manager survives goes at the end of the frame; it must not start
   // the networks a second time, nor pace offers of its own.
   if (!Attached() || Instance.Get() != this) return;
-  if (auto* primary = services::Platform().primaryAds) primary->Initialize(InitDone());
+  Primary()->Initialize(InitDone());
   RequestInterstitial();
   RequestRewardVideo();
-  if (auto* second = services::Platform().secondAds) {
-    second->CheckIntegration();
-    second->Initialize(appKey);
-    second->LoadInterstitial();
-  }
+  Second()->CheckIntegration();
+  Second()->Initialize(appKey);
+  Second()->LoadInterstitial();
 }
 
 void AdsManager::OnFrame() {
@@ -96,5 +94,5 @@ void AdsManager::OnFocusChanged(bool hasFocus) {
 
 void AdsManager::OnPauseChanged(bool paused) {
   if (!Attached()) return;
-  if (auto* second = services::Platform().secondAds) second->ReportPause(paused);
+  Second()->ReportPause(paused);
 }

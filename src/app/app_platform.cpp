@@ -39,19 +39,18 @@ bool AppPlatform::Init(const std::string& clockSetting, const std::string& conte
 }
 
 void AppPlatform::Attach(engine::Runtime& rt) {
-  services::PlatformServices& p = services::Platform();
+  services::PlatformServices& p = services_;
   p.clock = settable_ ? static_cast<services::DeviceClock*>(&settableClock_) : &systemClock_;
   p.mainThread = &queue_;
   p.primaryAds = &ads_->Primary();
   p.secondAds = &ads_->Second();
   p.notifications = notifications_.get();
+  rt.SetService(&services_);
   // A full-screen ad takes the focus while it plays; the networks report it on the main thread.
   ads_->SetFocusSink([&rt](bool hasFocus) { rt.SetFocus(hasFocus); });
   rt.AddClockListener([this, &rt](const engine::FrameTime& t) {
-    services::Platform().clock->Advance(t.deltaTime);
-    if (notifications_) {
-      notifications_->Update(services::WallTime::Of(services::Platform().clock->Now()));
-    }
+    services_.clock->Advance(t.deltaTime);
+    if (notifications_) notifications_->Update(services::WallTime::Of(services_.clock->Now()));
     ads_->Tick(t.deltaTime);
     // The game's UI keeps clear of the banners, as it would of a phone's.
     ads_->ReadShowing(showing_);
@@ -69,7 +68,7 @@ void AppPlatform::OpenNotifications(const std::string& file) {
 
 void AppPlatform::Detach() {
   scriptToken_.reset();
-  services::Platform() = {};
+  services_ = {};
   if (ads_) ads_->SetFocusSink({});
 }
 
@@ -79,7 +78,7 @@ std::string AppPlatform::SetClock(std::string_view argument) {
     services::LocalTime now = systemClock_.Now();
     settableClock_.Set({now.utcSeconds, now.nanosecond, now.utcOffsetSeconds});
     settable_ = true;
-    services::Platform().clock = &settableClock_;
+    services_.clock = &settableClock_;
   }
   return settableClock_.Apply(argument);
 }

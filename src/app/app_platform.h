@@ -9,6 +9,7 @@
 #include "platform/services/device_clock.h"
 #include "platform/services/local_notifications.h"
 #include "platform/services/main_thread_queue.h"
+#include "platform/services/platform_services.h"
 
 namespace engine {
 class Runtime;
@@ -47,5 +48,6 @@ class AppPlatform {
   std::shared_ptr<char> scriptToken_ = std::make_shared<char>(0);
   bool watchingOffers_ = false;
   std::unique_ptr<services::ProfileNotifications> notifications_;
-  services::AdScreenState showing_;  // read each frame for the banners' insets
+  services::AdScreenState showing_;      // read each frame for the banners' insets
+  services::PlatformServices services_;  // what Attach hands the runtime
 };

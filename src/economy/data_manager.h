@@ -22,7 +22,8 @@
 
 namespace engine {
 class PreferenceBatch;
-}
+class PreferenceStore;
+}  // namespace engine
 namespace voxel {
 class PlayerItems;
 }
@@ -80,10 +81,14 @@ class DataManager : public SingletonDontDestroy<DataManager> {
   MissionSave* Progress(int32_t id);
 
  protected:
+  void OnCreate() override;  // the singleton's, then the one check of the store
   void OnFirstFrame() override;
 
  private:
   void StoreMissions();
 
+  // Checked at creation. Without a store the stock and the missions last for the run only:
+  // nothing is read and nothing is stored.
+  engine::PreferenceStore* prefs_ = nullptr;
   bool dataReady_ = false;
 };

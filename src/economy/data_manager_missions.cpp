@@ -45,6 +45,13 @@ nlohmann::ordered_json ProgressJson(const std::vector<MissionSave>& saves) {
 
 }  // namespace
 
+void DataManager::OnCreate() {
+  SingletonDontDestroy::OnCreate();
+  if (IsLeaving(Owner())) return;
+  if (Needs(Rt().Prefs(), "preference store", "the stock and the missions are not kept"))
+    prefs_ = Rt().Prefs();
+}
+
 void DataManager::OnFirstFrame() {
   // A duplicate manager is on its way out and must not touch the stored progress.
   if (IsLeaving(Owner())) return;
@@ -58,12 +65,9 @@ void DataManager::EnsureData() {
 void DataManager::InitData() {
   dataReady_ = true;
   missions = Catalogue();
-  engine::PreferenceStore* prefs = Rt().Prefs();
-  if (!prefs) engine::Log::Error("no preference store: mission progress is not kept");
-
   std::vector<MissionSave> stored;
-  if (prefs && stored::Load(*prefs, Config::KEY_MISSION,
-                            [&](const nlohmann::json& j) { return ParseProgress(j, stored); })) {
+  if (prefs_ && stored::Load(*prefs_, Config::KEY_MISSION,
+                             [&](const nlohmann::json& j) { return ParseProgress(j, stored); })) {
     missionSaves = std::move(stored);
     // Missions added since the list was stored start at 0; each is stored as it is added.
     while (missionSaves.size() < missions.size()) {
@@ -117,7 +121,6 @@ void DataManager::MarkClaimed(int32_t id) {
 }
 
 void DataManager::StoreMissions() {
-  engine::PreferenceStore* prefs = Rt().Prefs();
-  if (!prefs) return;
-  stored::Save(*prefs, Config::KEY_MISSION, ProgressJson(missionSaves));
+  if (!prefs_) return;
+  stored::Save(*prefs_, Config::KEY_MISSION, ProgressJson(missionSaves));
 }

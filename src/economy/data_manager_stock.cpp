@@ -17,32 +17,24 @@ namespace {
 constexpr int32_t kFirstRunQuantity = 50;
 constexpr int32_t kFirstRunModelQuantity = 2;
 
-engine::PreferenceStore* Prefs(engine::Runtime& rt, const char* what) {
-  engine::PreferenceStore* prefs = rt.Prefs();
-  if (!prefs) engine::Log::Error(std::string("no preference store to ") + what);
-  return prefs;
-}
-
 }  // namespace
 
 void DataManager::LoadStock() {
-  engine::PreferenceStore* prefs = Prefs(Rt(), "load the item stock from");
-  if (!prefs || !prefs->HasKey(Config::KEY_ITEMS)) return;
+  if (!prefs_ || !prefs_->HasKey(Config::KEY_ITEMS)) return;
   ItemCounts stored;
-  if (ItemCounts::FromJson(prefs->GetString(Config::KEY_ITEMS, ""), stored)) {
+  if (ItemCounts::FromJson(prefs_->GetString(Config::KEY_ITEMS, ""), stored)) {
     ItemDict = std::move(stored);
     return;
   }
   // Setting it aside removes the key, so seeding takes the first-run quantities.
-  stored::SetAside(*prefs, Config::KEY_ITEMS, "it is not an object of item counts");
+  stored::SetAside(*prefs_, Config::KEY_ITEMS, "it is not an object of item counts");
   ItemDict.Clear();
 }
 
 float DataManager::SeedItem(ItemDefinition& definition, voxel::PlayerItems& items) {
   std::string title = definition.GetTitleOrName();
-  engine::PreferenceStore* prefs = Prefs(Rt(), "seed the item stock from");
   int32_t quantity = 0;
-  if (!prefs || !prefs->HasKey(Config::KEY_ITEMS)) {
+  if (!prefs_ || !prefs_->HasKey(Config::KEY_ITEMS)) {
     quantity =
         definition.category == ItemCategory::Model ? kFirstRunModelQuantity : kFirstRunQuantity;
   } else if (const int32_t* held = ItemDict.Find(title)) {
@@ -54,9 +46,7 @@ float DataManager::SeedItem(ItemDefinition& definition, voxel::PlayerItems& item
 }
 
 void DataManager::StoreStock() {
-  if (engine::PreferenceStore* prefs = Prefs(Rt(), "store the item stock in")) {
-    prefs->SetString(Config::KEY_ITEMS, ItemDict.ToJson());
-  }
+  if (prefs_) prefs_->SetString(Config::KEY_ITEMS, ItemDict.ToJson());
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "engagement/push_notification_manager.h"
 
+#include <cassert>
+
 #include "frame/ilog.h"
 #include "platform/engine/log.h"
 #include "platform/engine/preference_store.h"
@@ -47,6 +49,14 @@ void PushNotificationManager::OnCreate() {
     Rt().Destroy(&Owner());
     return;
   }
+  services::PlatformServices* platform = services::Of(Rt());
+  const bool complete = Needs(Rt().Prefs(), "preference store") &&
+                        Needs(platform, "platform services") &&
+                        Needs(platform->clock, "device clock") &&
+                        Needs(platform->notifications, "local notifications");
+  if (!complete) return;
+  prefs_ = Rt().Prefs();
+  platform_ = platform;
   Instance.Reset(this);
   Rt().KeepAcrossScenes(&Owner());
 }
@@ -57,7 +67,7 @@ void PushNotificationManager::OnFirstFrame() {
   if (!CheckPushNotification()) return;
   CreateNotification10h();
   CreateNotification8h();
-  const services::LocalTime now = services::Platform().clock->Now();
+  const services::LocalTime now = platform_->clock->Now();
   ILog::LogDebug("Hour: " + std::to_string(now.hour));
   const ReminderDelays delays = DelaysFromStart(now.hour, now.minute);
   SendNotification10h(delays.at10h);
@@ -65,14 +75,10 @@ void PushNotificationManager::OnFirstFrame() {
 }
 
 bool PushNotificationManager::CheckPushNotification() {
-  engine::PreferenceStore* prefs = Rt().Prefs();
-  const services::DeviceClock* clock = services::Platform().clock;
-  services::LocalNotifications* service = services::Platform().notifications;
-  if (!prefs || !clock || !service) {
-    engine::Log::Error("PushNotificationManager: no preference store, clock or notifications");
-    return false;
-  }
-  const services::LocalTime now = clock->Now();
+  assert(prefs_ && platform_ && "PushNotificationManager used while inert");
+  engine::PreferenceStore* prefs = prefs_;
+  services::LocalNotifications* service = platform_->notifications;
+  const services::LocalTime now = platform_->clock->Now();
   const int date = now.year * 10000 + now.month * 100 + now.day;
   service->CancelAll();
   // A profile from before the date key counts by the day of the month alone.
@@ -85,15 +91,11 @@ bool PushNotificationManager::CheckPushNotification() {
 }
 
 void PushNotificationManager::CreateNotification10h() {
-  if (auto* service = services::Platform().notifications) {
-    service->AddChannel(ReminderChannel(kChannel10h, "gravelmoor10"));
-  }
+  platform_->notifications->AddChannel(ReminderChannel(kChannel10h, "gravelmoor10"));
 }
 
 void PushNotificationManager::CreateNotification8h() {
-  if (auto* service = services::Platform().notifications) {
-    service->AddChannel(ReminderChannel(kChannel19h, "gravelmoor"));
-  }
+  platform_->notifications->AddChannel(ReminderChannel(kChannel19h, "gravelmoor"));
 }
 
 void PushNotificationManager::SendNotification10h(int64_t fireTime) {
@@ -106,10 +108,9 @@ void PushNotificationManager::SendNotification8h(int64_t fireTime) {
 
 void PushNotificationManager::Send(const char* channel, const std::string& title,
                                    const std::string& text, int64_t fireTime) {
-  const services::DeviceClock* clock = services::Platform().clock;
-  services::LocalNotifications* service = services::Platform().notifications;
-  if (!clock || !service) return;
-  const services::WallTime now = services::WallTime::Of(clock->Now());
+  assert(platform_ && "PushNotificationManager used while inert");
+  services::LocalNotifications* service = platform_->notifications;
+  const services::WallTime now = services::WallTime::Of(platform_->clock->Now());
   ILog::LogDebug("FireTime: " + std::to_string(fireTime));
   // Checked before adding: a far-off fireTime would overflow the sum.
   if (fireTime > services::kLatestWallSeconds - now.seconds ||

@@ -8,6 +8,13 @@
 
 #include "platform/engine/component.h"
 
+namespace engine {
+class PreferenceStore;
+}
+namespace services {
+struct PlatformServices;
+}
+
 // Seconds from a start at hour:minute (local) to the first 10:00 and 19:00 reminders. The
 // seconds of the minute are not subtracted, and a start at 10:xx puts 19:00 on the next day.
 struct ReminderDelays {
@@ -19,7 +26,9 @@ ReminderDelays DelaysFromStart(int hour, int minute);
 
 class PushNotificationManager : public engine::Component {
  public:
-  static inline engine::Ref<PushNotificationManager> Instance;  // the surviving manager
+  // The surviving manager. NOTE: without a preference store, a device clock or the local
+  // notifications a manager logs once at creation, does not become Instance and stays inert.
+  static inline engine::Ref<PushNotificationManager> Instance;
 
   // True when reminders are to be scheduled now: the first start of this calendar day. Either
   // way it first cancels every notification of the application, so reminders never pile up.
@@ -37,6 +46,9 @@ class PushNotificationManager : public engine::Component {
   void Send(const char* channel, const std::string& title, const std::string& text,
             int64_t fireTime);
 
+  // Checked at creation (store, clock, notifications); null while the manager is inert.
+  engine::PreferenceStore* prefs_ = nullptr;
+  services::PlatformServices* platform_ = nullptr;
   std::string txtPushTitle10h = "Quarrimo";
   std::string txtPushContent10h = "To enjoy the full Gravelmoor experience";
   std::string txtPushTitle19h = "Quarrimo";

@@ -227,3 +227,33 @@ TEST_F(AdUnits, HandlersWriteTheirLinesWhateverTheDebugSwitchSays) {
 }
 
 }  // namespace
+
+// Each service the manager needs is checked once, at creation: without it the manager says
+// which one is missing, never becomes Instance, asks the networks for nothing and writes nothing.
+TEST_F(AdUnits, WithoutAServiceItNeedsTheManagerSaysWhichAndStaysInert) {
+  struct Missing {
+    const char* what;
+    void (*drop)(services::PlatformServices&);
+  };
+  const Missing rows[] = {
+      {"preference store", nullptr},
+      {"device clock", [](services::PlatformServices& p) { p.clock = nullptr; }},
+      {"main-thread queue", [](services::PlatformServices& p) { p.mainThread = nullptr; }},
+      {"primary ad network", [](services::PlatformServices& p) { p.primaryAds = nullptr; }},
+      {"second ad network", [](services::PlatformServices& p) { p.secondAds = nullptr; }},
+  };
+  for (const Missing& row : rows) {
+    SCOPED_TRACE(row.what);
+    FreshProfile();
+    if (row.drop) row.drop(platform_);
+    if (!row.drop) rt().SetPrefs(nullptr);
+    engine::Log::Clear();
+    LoadGame();
+    Frames(2);
+    EXPECT_TRUE(engine::Log::Contains(std::string("AdsManager on 'AdsManager': no ") + row.what +
+                                      "; it stays inert"));
+    EXPECT_FALSE(AdsManager::Instance);
+    EXPECT_TRUE(primary_->Units("interstitial").empty());
+    EXPECT_TRUE(prefs_->All().empty());
+  }
+}

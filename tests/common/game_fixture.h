@@ -163,7 +163,7 @@ class GameFixture : public RuntimeFixture {
 
   void TearDown() override {
     rt_.reset();  // the components go while the services they use are still there
-    services::Platform() = {};
+    platform_ = {};
     ads_->SetFocusSink({});
     primary_.reset();
     ads_.reset();
@@ -269,22 +269,24 @@ class GameFixture : public RuntimeFixture {
   std::unique_ptr<engine::PreferenceStore> prefs_;
   std::unique_ptr<services::AdSimulation> ads_;
   std::unique_ptr<RecordingPrimaryNetwork> primary_;
-  voxel::WorldServices world_;  // the game's hooks; no worlds folder, so saves are refused
+  voxel::WorldServices world_;           // the game's hooks; no worlds folder, so saves are refused
+  services::PlatformServices platform_;  // the clock, the queue and the networks above
   std::thread::id mainThread_;
 
  private:
   void MakeNetworks() {
-    services::Platform() = {};
+    platform_ = {};
     primary_.reset();
     ads_ = std::make_unique<services::AdSimulation>();
     primary_ = std::make_unique<RecordingPrimaryNetwork>(ads_->Primary());
     queue_ = std::make_unique<services::MainThreadQueue>();  // what a run left queued is dropped
-    services::Platform() = {&clock_, queue_.get(), primary_.get(), &ads_->Second(), nullptr};
+    platform_ = {&clock_, queue_.get(), primary_.get(), &ads_->Second(), nullptr};
   }
 
   void Wire() {
     rt_->SetPrefs(prefs_.get());
     rt_->SetService(&world_);
+    rt_->SetService(&platform_);
     rt_->AddClockListener([this](const engine::FrameTime& t) {
       clock_.Advance(t.deltaTime);
       ads_->Tick(t.deltaTime);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ads/ads_manager.h"
+#include "common/item_fixtures.h"
 #include "common/runtime_fixture.h"
 #include "economy/data_manager.h"
 #include "economy/economy_types.h"
@@ -22,7 +23,9 @@
 #include "platform/engine/registry.h"
 #include "platform/engine/ui/text_label.h"
 #include "platform/engine/ui/ui_events.h"
+#include "platform/services/ad_simulation.h"
 #include "platform/services/device_clock.h"
+#include "platform/services/main_thread_queue.h"
 #include "platform/services/platform_services.h"
 #include "platform/voxel/player_items.h"
 #include "platform/voxel/world_services.h"
@@ -53,13 +56,11 @@ class EconomyFixture : public testing_support::RuntimeFixture {
     std::string error;
     prefs_ = engine::PreferenceStore::Open(storeOnDisk_ ? StoreFile() : ":memory:", &error);
     ASSERT_TRUE(prefs_) << error;
-    services::Platform().clock = &clock_;
     world_.items = &items_;
     Restart();
   }
   void TearDown() override {
     rt_.reset();
-    services::Platform().clock = nullptr;
     Money::OnChangeGold.Clear();
     Money::OnChangeGem.Clear();
     voxel::WorldUi::OnSelect.Clear();
@@ -79,6 +80,8 @@ class EconomyFixture : public testing_support::RuntimeFixture {
     rt_ = std::make_unique<engine::Runtime>(options);
     rt_->SetPrefs(prefs_.get());
     rt_->SetService(&world_);
+    rt_->SetService(&platform_);
+    rt_->SetQueueDrain([this] { queue_.Drain(); });
   }
 
   // The world scene's part that the economy needs: the ad manager (balances) and the popups.
@@ -144,17 +147,13 @@ class EconomyFixture : public testing_support::RuntimeFixture {
   services::SettableClock clock_;
   voxel::PlayerItems items_;
   voxel::WorldServices world_;  // its items are the list above
+  // The ad manager keeps the balances: it needs the clock, the queue and the networks (which
+  // are never ticked here, so no ad ever loads).
+  services::MainThreadQueue queue_;
+  services::AdSimulation ads_;
+  services::PlatformServices platform_{&clock_, &queue_, &ads_.Primary(), &ads_.Second(), nullptr};
 };
 
-// An item definition with the given title and category, kept alive by the test.
-inline std::unique_ptr<ItemDefinition> MakeItem(std::string title, ItemCategory category,
-                                                std::string name = "") {
-  auto d = std::make_unique<ItemDefinition>();
-  d->name = name.empty() ? title : name;
-  d->title = std::move(title);
-  d->category = category;
-  d->icon = "icon_" + d->name;
-  return d;
-}
+using testing_support::MakeItem;
 
 }  // namespace economy_test

@@ -43,7 +43,6 @@ class PushNotifications : public testing_support::RuntimeFixture {
   }
   void TearDown() override {
     rt_.reset();
-    services::Platform() = {};
     ILog::IsDebug = wasDebug_;
     RuntimeFixture::TearDown();
   }
@@ -62,21 +61,24 @@ class PushNotifications : public testing_support::RuntimeFixture {
     auto setting = services::ParseClockTime(localTime, &error);
     ASSERT_TRUE(setting) << error;
     clock_.Set(*setting);
-    MakeRuntime();
-    rt().SetPrefs(prefs_.get());
     service_ = std::make_unique<services::ProfileNotifications>(File());
     ASSERT_TRUE(service_->Load());
-    services::Platform() = {};
-    services::Platform().clock = &clock_;
-    services::Platform().notifications = service_.get();
+    platform_ = {};
+    platform_.clock = &clock_;
+    platform_.notifications = service_.get();
+    MakeRuntime();
+    rt().SetPrefs(prefs_.get());
     engine::Log::Clear();
     LoadScene(kManagerScene);
     Frames(1);
   }
 
+  void HandServices(engine::Runtime& runtime) override { runtime.SetService(&platform_); }
+
   services::SettableClock clock_;
   std::unique_ptr<engine::PreferenceStore> prefs_;
   std::unique_ptr<services::ProfileNotifications> service_;
+  services::PlatformServices platform_;
   bool wasDebug_ = false;
 };
 

@@ -131,7 +131,7 @@ TEST_F(WorldHudTest, WithoutAPrimaryInterstitialTheOverlayIsAllEvenWhenTheSecond
   Command("primary interstitial * fail");
   EnterWorld();
   ASSERT_FALSE(Ads().isCheckAvailablePopup());
-  ASSERT_TRUE(services::Platform().secondAds->InterstitialReady()) << "the second network has one";
+  ASSERT_TRUE(services::Of(rt())->secondAds->InterstitialReady()) << "the second network has one";
   Ads().OnShowAds();
   EXPECT_TRUE(Overlay());
   Seconds(2.1);

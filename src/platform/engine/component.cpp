@@ -8,10 +8,12 @@ namespace engine {
 
 Component::~Component() = default;
 
-bool Component::Needs(const void* service, std::string_view what) const {
+bool Component::Needs(const void* service, std::string_view what,
+                      std::string_view otherwise) const {
   if (service) return true;
   const std::string type = type_ ? type_->name : std::string("component");
-  Log::Error(type + " on '" + owner_->Name() + "': no " + std::string(what) + "; it stays inert");
+  Log::Error(type + " on '" + owner_->Name() + "': no " + std::string(what) + "; " +
+             std::string(otherwise));
   return false;
 }
 

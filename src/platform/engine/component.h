@@ -50,9 +50,10 @@ class Component : public Tracked {
 
   // The one way to meet a missing store or service: the component checks what it needs once,
   // where it attaches (its creation hook), with this. True when `service` is there; otherwise
-  // the lack is logged as an error and the caller keeps the component inert. Past that check
-  // its presence is an invariant (asserted in debug builds), never tested again.
-  bool Needs(const void* service, std::string_view what) const;
+  // the lack is logged as an error with what follows (`otherwise`), and the caller keeps the
+  // component inert. Past that check its presence is an invariant (asserted in debug builds).
+  bool Needs(const void* service, std::string_view what,
+             std::string_view otherwise = "it stays inert") const;
 
   // Physics reports a body's first contact through this.
   void NotifyFirstContact(const Contact& contact) { OnFirstContact(contact); }

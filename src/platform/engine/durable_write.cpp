@@ -3,6 +3,8 @@
 namespace engine {
 namespace {
 
+// Process-wide: the writers (the store, the atomic file) are opened before and apart from any
+// runtime, and the page's persistent storage they copy to is the process's.
 DurableWriteHook hook = nullptr;
 
 }  // namespace

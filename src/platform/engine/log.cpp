@@ -14,6 +14,8 @@ struct LogState {
 };
 
 LogState& State() {
+  // Process-wide: the ad networks' threads and code with no runtime at hand write here too;
+  // the mutex guards it.
   static LogState state;
   return state;
 }

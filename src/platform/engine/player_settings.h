@@ -39,6 +39,8 @@ struct PlayerSettings {
   const std::string& Key(KeyAction action) const { return keys[static_cast<size_t>(action)]; }
 
   // The settings in force in this process; the defaults until the game loads the stored ones.
+  // Process-wide, as the one profile open in a process is: the front ends read them every
+  // frame and before a runtime exists (the window, the keys).
   static PlayerSettings& Current() {
     static PlayerSettings settings = Defaults();
     return settings;
@@ -51,7 +53,8 @@ struct PlayerSettings {
   }
 };
 
-// What the device offers, set by the front end before the first scene.
+// What the device offers, set by the front end before the first scene; a fact of the
+// process's device, hence process-wide.
 struct Device {
   static inline bool touchScreen = false;  // touch controls are drawn: their settings show
 };
@@ -86,6 +89,7 @@ class KeyCapture {
   }
 
  private:
+  // Process-wide, as the keyboard is: the front end hands the key over with no runtime at hand.
   static inline std::string waiting_, key_;
   static inline bool taken_ = false;
 };

@@ -28,6 +28,8 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
 }
 
 Registry& Registry::Get() {
+  // Process-wide: the types are the program's code, registered before any runtime is made and
+  // only read by the runtimes after that; no run's state lives here.
   static Registry registry;
   return registry;
 }

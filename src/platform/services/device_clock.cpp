@@ -125,6 +125,7 @@ LocalTime MakeLocalTime(int64_t utcSeconds, int nanosecond, int utcOffsetSeconds
 // --- SystemClock -------------------------------------------------------------------------------
 
 SystemClock::SystemClock() {
+  // The C library's time zone is the process's: it is read once.
   static std::once_flag once;
   std::call_once(once, [] { tzset(); });
 }

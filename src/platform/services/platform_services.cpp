@@ -1,10 +1,11 @@
 #include "platform/services/platform_services.h"
 
+#include "platform/engine/runtime.h"
+
 namespace services {
 
-PlatformServices& Platform() {
-  static PlatformServices services;
-  return services;
+PlatformServices* Of(const engine::Runtime& runtime) {
+  return runtime.Service<PlatformServices>();
 }
 
 }  // namespace services

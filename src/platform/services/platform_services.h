@@ -1,5 +1,11 @@
-// The platform services that the game reaches, set by the composition root (and by tests).
+// The platform services that the game reaches: owned by the composition root (and by tests),
+// handed to the runtime with Runtime::SetService; a component reads them once, where it
+// attaches, and checks there what it needs.
 #pragma once
+
+namespace engine {
+class Runtime;
+}
 
 namespace services {
 
@@ -17,7 +23,7 @@ struct PlatformServices {
   LocalNotifications* notifications = nullptr;
 };
 
-// Process-wide. NOTE: set every member the game will use before the first scene loads.
-PlatformServices& Platform();
+// The runtime's platform services, or null when the program gave none.
+PlatformServices* Of(const engine::Runtime& runtime);
 
 }  // namespace services

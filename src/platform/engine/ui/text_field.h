@@ -36,6 +36,8 @@ class TextField : public Component {
   void OnDisabled() override;
 
  private:
+  // Process-wide, as the keyboard is: the front end hands typed text to the focus with no
+  // runtime at hand. A weak reference, so it reads as empty once the field has gone.
   static inline Ref<TextField> focused_;
 };
 
