@@ -12,7 +12,8 @@ WorldUi* WorldUi::Current() {
 
 void WorldUi::OnCreate() {
   WorldServices* services = WorldServices::Of(Rt());
-  if (Needs(services, "world services")) services->ui.Reset(this);
+  if (Needs(services, "world services", "the world and the game never reach it"))
+    services->ui.Reset(this);
 }
 
 }  // namespace voxel
