@@ -45,7 +45,9 @@ float Hash(uint64_t burst, int particle, int salt) {
 // The local time of day in hours that lights the world.
 double HoursOfDay(const voxel::WorldView& w) {
   if (const float fixed = w.FixedTimeOfDay(); fixed >= 0) return fixed;
-  const services::DeviceClock* clock = services::Platform().clock;
+  const engine::Runtime* rt = engine::Runtime::Current();
+  const services::PlatformServices* platform = rt ? services::Of(*rt) : nullptr;
+  const services::DeviceClock* clock = platform ? platform->clock : nullptr;
   if (!clock) return 12;
   const services::LocalTime t = clock->Now();
   return t.hour + t.minute / 60.0 + (t.second + t.nanosecond * 1e-9) / 3600.0;
