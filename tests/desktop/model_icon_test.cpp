@@ -14,6 +14,7 @@
 namespace {
 
 using desktop::DrawModelIcon;
+using desktop::DrawVoxelIcon;
 using desktop::IconImage;
 using voxel::ModelCell;
 using voxel::ModelDefinition;
@@ -127,6 +128,23 @@ TEST_F(ModelIcon, TheGamesModelsAreDrawnFromTheirTiles) {
     return seen.size();
   };
   EXPECT_GT(shades(textured), 3 * shades(flat));
+
+  // A voxel item's cube shows its tile's own colours, as the world does: not darkened again by
+  // the type's colour, which only an untextured face takes.
+  const voxel::VoxelTypeId dirt = *game->IdOf("dirt");
+  const IconImage cube = DrawVoxelIcon(*game, dirt, ui.tiles, 64);
+  const desktop::TileSet& t = *ui.tiles;
+  double tile[3] = {0, 0, 0}, top[3] = {0, 0, 0};
+  for (int y = 0; y < t.size; ++y)
+    for (int x = 0; x < t.size; ++x)
+      for (int c = 0; c < 3; ++c)
+        tile[c] += t.Pixel(game->Get(dirt).tileTop, x, y)[c] / double(t.size * t.size);
+  for (int y = 10; y < 19; ++y)
+    for (int x = 28; x < 37; ++x)
+      for (int c = 0; c < 3; ++c)
+        top[c] += At(cube, x, y)[c] / 81.0;
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(top[c], tile[c], 24) << "channel " << c;
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "app/desktop/screenshot.h"
+#include "app/desktop/ui_painter.h"
 #include "common/run_game.h"
+#include "desktop_test_support.h"
 
 namespace {
 
@@ -44,6 +46,27 @@ TEST(SpriteAtlas, NamesTheContentUsesResolveAndUnknownOnesDrawPlain) {
   EXPECT_FALSE(atlas.Inline(2));
   EXPECT_FALSE(atlas.Inline(-1));
   EXPECT_TRUE(atlas.Find("panel").Sliced());
+}
+
+// An item's icon drawn by the game shows in its own colours under the row's tint (the tint's
+// opacity still counts); the atlas's own sprites take the tint.
+TEST(SpriteAtlas, AnAddedImageKeepsItsOwnColoursUnderATint) {
+  const desktop_test::ContentUi& ui = desktop_test::LoadContentUi();
+  ASSERT_TRUE(ui.font) << ui.error;
+  SpriteAtlas atlas = ContentAtlas();
+  const std::vector<uint8_t> icon(4 * 4 * 4, 255);
+  atlas.AddImage("voxel/dirt", 4, 4, icon.data());
+  desktop::UiMesh mesh;
+  desktop::UiPainter painter(atlas, *ui.font);
+  painter.Begin(mesh, 1);
+  const desktop::RGBA8 tint{139, 94, 52, 128};
+  painter.Sprite(atlas.Find("voxel/dirt"), 0, 0, 10, 10, tint);
+  painter.Sprite(atlas.Find("coin"), 0, 0, 10, 10, tint);
+  ASSERT_EQ(mesh.QuadCount(), 2u);
+  const desktop::UiVertex &added = mesh.Vertices()[0], &own = mesh.Vertices()[4];
+  EXPECT_EQ(std::vector<int>({added.r, added.g, added.b, added.a}),
+            std::vector<int>({255, 255, 255, 128}));
+  EXPECT_EQ(std::vector<int>({own.r, own.g, own.b, own.a}), std::vector<int>({139, 94, 52, 128}));
 }
 
 // Flat parts draw without the texture, so they must be flat wherever filtering reads them.

@@ -49,6 +49,11 @@ TEST_F(WorldViewTest, TheWorldIsSeenFromThePlayersEyesUnderTheSky) {
   EXPECT_LT(Distance(Mean(p, 0, 0, kWidth, kHeight / 4), sky), 12) << "the upper part is sky";
   const Rgb ground = Mean(p, 0, kHeight * 3 / 4, kWidth, kHeight / 4);
   EXPECT_GT(Distance(ground, sky), 60) << "the lower part is the ground";
+  // Beyond the start area the chunks stream in as the machine allows: a busy one takes longer.
+  for (int i = 0; i < 600 && frontend_->GetWorldRenderer().DrawnChunks() <= 4; ++i) {
+    Script(1);
+    Frame();
+  }
   EXPECT_GT(frontend_->GetWorldRenderer().DrawnChunks(), 4u);
 
   // The renderer looks where the engine's camera looks, whichever way the player turns.

@@ -24,6 +24,7 @@ uint32_t Bit(Key k) {
 static_assert(static_cast<uint32_t>(Key::M) < 32, "a held key is one bit of 32");
 
 constexpr std::string_view kModelIcon = "model/";  // and the model template's path
+constexpr std::string_view kVoxelIcon = "voxel/";  // and the voxel type's name
 constexpr int kModelIconSize = 64;                 // pixels
 
 // The UI's background colour where no world is shown.
@@ -256,31 +257,44 @@ void Frontend::Render(engine::Runtime& runtime) {
     gl::ClearColor(kBackdrop[0], kBackdrop[1], kBackdrop[2], 1);
     gl::Clear(gl::kColorBufferBit | gl::kDepthBufferBit);
   }
-  if (showingRunningWorld_) AddModelIcons(runtime);
+  if (showingRunningWorld_) AddItemIcons(runtime);
   builder_->Build(runtime, view_, mesh_);
   PaintOverlays(runtime);
   drawer_.Draw(mesh_, w, h);
 }
 
-void Frontend::AddModelIcons(engine::Runtime& runtime) {
+void Frontend::AddItemIcons(engine::Runtime& runtime) {
   const voxel::WorldView* w = worldView_.World();
   if (!w) return;
+  const TileSet* tiles = tiles_ ? &*tiles_ : nullptr;
   bool added = false;
   for (const voxel::InventoryItem& entry : w->playerItems().Items()) {
     if (!entry.item) continue;
     const std::string& icon = entry.item->icon;
-    if (!icon.starts_with(kModelIcon) || atlas_->Has(icon) || iconsFailed_.count(icon)) continue;
+    if (atlas_->Has(icon) || iconsFailed_.count(icon)) continue;
     std::string error;
-    const std::optional<voxel::ModelDefinition> model = voxel::LoadModel(
-        runtime.GetContent(), icon.substr(kModelIcon.size()), w->catalogue(), &error);
-    if (!model) {
+    std::optional<IconImage> image;
+    if (icon.starts_with(kModelIcon)) {
+      if (const std::optional<voxel::ModelDefinition> model = voxel::LoadModel(
+              runtime.GetContent(), icon.substr(kModelIcon.size()), w->catalogue(), &error)) {
+        image = DrawModelIcon(*model, w->catalogue(), tiles, kModelIconSize);
+      }
+    } else if (icon.starts_with(kVoxelIcon)) {
+      if (const std::optional<voxel::VoxelTypeId> type =
+              w->catalogue().IdOf(icon.substr(kVoxelIcon.size()))) {
+        image = DrawVoxelIcon(w->catalogue(), *type, tiles, kModelIconSize);
+      } else {
+        error = "no such voxel type";
+      }
+    } else {
+      continue;  // a sprite of the atlas, or none: the item's colour shows
+    }
+    if (!image) {
       engine::Log::Warning("icon '" + icon + "': " + error);
       iconsFailed_.insert(icon);
       continue;
     }
-    const IconImage image =
-        DrawModelIcon(*model, w->catalogue(), tiles_ ? &*tiles_ : nullptr, kModelIconSize);
-    atlas_->AddImage(icon, image.width, image.height, image.rgba.data());
+    atlas_->AddImage(icon, image->width, image->height, image->rgba.data());
     added = true;
   }
   if (added) drawer_.UpdateAtlas(*atlas_);

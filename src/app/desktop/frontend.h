@@ -103,16 +103,16 @@ class Frontend final : public FrameVerbs {
   void PaintOverlays(engine::Runtime& runtime);
   void PaintDebug();
   void SaveWantedScreenshot();  // after rendering, before presenting
-  // Draws the icons named "model/TEMPLATE" of the shown world's items from their models into
-  // the atlas, once each.
-  void AddModelIcons(engine::Runtime& runtime);
+  // Draws the icons named "model/TEMPLATE" and "voxel/TYPE" of the shown world's items from
+  // their models and voxel types into the atlas, once each.
+  void AddItemIcons(engine::Runtime& runtime);
 
   FrontendOptions options_;
   std::unique_ptr<Window> window_;
   std::optional<SpriteAtlas> atlas_;
   std::optional<Font> font_;
   std::optional<TileSet> tiles_;
-  std::set<std::string, std::less<>> iconsFailed_;  // model icons whose model would not load
+  std::set<std::string, std::less<>> iconsFailed_;  // item icons that could not be drawn
   std::unique_ptr<UiBuilder> builder_;
   std::unique_ptr<UiPainter> painter_;  // for the overlays
   std::optional<OverlayPainter> overlays_;

@@ -125,10 +125,13 @@ IconImage DrawModelIcon(const voxel::ModelDefinition& model, const voxel::VoxelC
       });
   for (const voxel::ModelCell* c : cells) {
     const voxel::VoxelType& type = types.Get(c->type);
-    const uint8_t colour[4] = {uint8_t((type.color.r * c->tint.r + 127) / 255),
-                               uint8_t((type.color.g * c->tint.g + 127) / 255),
-                               uint8_t((type.color.b * c->tint.b + 127) / 255),
-                               uint8_t((type.color.a * c->tint.a + 127) / 255)};
+    // As the world draws it: a tile carries the type's colours itself, so a tiled face takes
+    // only the tint and the type's alpha (how clear glass is).
+    const bool tiled = tiles && (type.tileTop >= 0 || type.tileSide >= 0 || type.tileBottom >= 0);
+    const voxel::Color32 own = tiled ? voxel::Color32{255, 255, 255, type.color.a} : type.color;
+    const uint8_t colour[4] = {
+        uint8_t((own.r * c->tint.r + 127) / 255), uint8_t((own.g * c->tint.g + 127) / 255),
+        uint8_t((own.b * c->tint.b + 127) / 255), uint8_t((own.a * c->tint.a + 127) / 255)};
     Face faces[3];
     FacesOf(double(c->offset.x), double(c->offset.y), double(c->offset.z), faces);
     for (const Face& f : faces) {
@@ -158,6 +161,13 @@ IconImage DrawModelIcon(const voxel::ModelDefinition& model, const voxel::VoxelC
     }
   }
   return icon;
+}
+
+IconImage DrawVoxelIcon(const voxel::VoxelCatalogue& types, voxel::VoxelTypeId type,
+                        const TileSet* tiles, int size) {
+  voxel::ModelDefinition cube;
+  cube.cells.push_back({{0, 0, 0}, type, {}});
+  return DrawModelIcon(cube, types, tiles, size);
 }
 
 }  // namespace desktop

@@ -1,6 +1,6 @@
-// Icons of the models that Model items build, drawn from the models' own voxels: each cell a
-// cube seen from above one corner, its three faces in sight textured from the voxel tiles,
-// tinted and shaded as the world draws them, the whole model fitted into the icon.
+// Icons of the models that Model items build, drawn from the models' own voxels, and of the
+// voxel items: each cell a cube seen from above one corner, its three faces in sight textured
+// from the voxel tiles, tinted and shaded as the world draws them, fitted into the icon.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +21,12 @@ struct IconImage {
 // then flat colours. Cells whose type the catalogue lacks are left out.
 IconImage DrawModelIcon(const voxel::ModelDefinition& model, const voxel::VoxelCatalogue& types,
                         const TileSet* tiles, int size);
+// The icon of the item that places `type`: one cube of it, drawn as above.
+IconImage DrawVoxelIcon(const voxel::VoxelCatalogue& types, voxel::VoxelTypeId type,
+                        const TileSet* tiles, int size);
+
+// The icon of a voxel item: one cube of the type, its tiles shaded but not coloured, since the
+// item rows show an icon multiplied by the item's colour (the type's), as the world does.
+IconImage DrawVoxelIcon(const voxel::VoxelType& type, const TileSet* tiles, int size);
 
 }  // namespace desktop

@@ -185,6 +185,7 @@ void SpriteAtlas::AddImage(const std::string& name, int width, int height, const
   s.v1 = 1;
   s.width = float(width);
   s.height = float(height);
+  s.ownColours = true;
   sprites_[name] = s;
   rgba_ = std::move(grown);
   width_ = newWidth;

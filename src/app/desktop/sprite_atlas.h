@@ -21,6 +21,9 @@ struct Sprite {
   // vertex colours, without the texture, which is much cheaper on a software rasteriser.
   bool flatMiddle = false;
   uint8_t top[4] = {255, 255, 255, 255}, bottom[4] = {255, 255, 255, 255};  // RGBA
+  // An image drawn by the game in its own colours (an item's icon): a tint changes only how
+  // opaque it shows, never its colours.
+  bool ownColours = false;
   bool Sliced() const { return border[0] + border[1] + border[2] + border[3] > 0; }
 };
 
@@ -34,7 +37,8 @@ class SpriteAtlas {
   const Sprite& Find(const std::string& name) const;
   bool Has(const std::string& name) const { return sprites_.count(name) != 0; }
   // Adds an image as a sprite of its own, below what the atlas holds (which stays where it is
-  // on the sprites' texture coordinates); nothing when the name is taken or the image empty.
+  // on the sprites' texture coordinates), drawn in its own colours; nothing when the name is
+  // taken or the image empty.
   // NOTE: the drawer must upload the atlas again before the sprite can show.
   void AddImage(const std::string& name, int width, int height, const uint8_t* rgba);
   // The icon of a rich-text "<sprite=N>" tag, or null when N names none.

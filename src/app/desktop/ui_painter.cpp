@@ -20,6 +20,7 @@ void UiPainter::Sprite(const desktop::Sprite& sp, float x0, float y0, float x1, 
   // Whole pixels keep edges crisp under linear filtering.
   x0 = std::round(x0), y0 = std::round(y0), x1 = std::round(x1), y1 = std::round(y1);
   if (x1 <= x0 || y1 <= y0 || colour.a == 0) return;
+  if (sp.ownColours) colour = {255, 255, 255, colour.a};
   if (!sp.Sliced()) {
     if (sp.flatMiddle) {
       out_->Gradient(x0, y0, x1, y1, Tinted(colour, sp.top), Tinted(colour, sp.bottom));

@@ -14,7 +14,7 @@ constexpr int kNoTile = -1;
 struct VoxelType {
   VoxelTypeId id = kAir;
   std::string name;
-  Color32 color;          // multiplied with the tile, or the face colour when untextured
+  Color32 color;          // the face colour when untextured; a tile brings its own (alpha kept)
   int tileTop = kNoTile;  // texture atlas tiles per face group
   int tileSide = kNoTile;
   int tileBottom = kNoTile;
