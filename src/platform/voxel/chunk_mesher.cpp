@@ -42,25 +42,113 @@ inline bool Any(Lanes l) {
   return (w[0] | w[1]) != 0;
 }
 
-// Sixteen rows, each culled by the occluders of the row beside it (`before` ahead of row 0 and
-// `after` past row 15), with the rows' neighbours shifted in by lane shuffles: no row is
-// stored and read back across lanes, which would stall the load.
+// The rows beside each of sixteen rows, r + 1 in `up` (`after` past row 15) and r - 1 in
+// `down` (`before` ahead of row 0), moved across lanes in registers: a row stored and read back
+// across lanes would stall the load.
+struct Beside {
+  Lanes upLo, upHi, downLo, downHi;
+  Beside(const uint16_t* rows, uint16_t before, uint16_t after) {
+    const Lanes lo = Load(rows), hi = Load(rows + 8);
+#if defined(__SSE2__)
+    // Byte shifts and one word insert each: SSE2 has no two-register lane shuffle.
+    const __m128i l = reinterpret_cast<__m128i>(lo), h = reinterpret_cast<__m128i>(hi);
+    upLo = reinterpret_cast<Lanes>(_mm_or_si128(_mm_srli_si128(l, 2), _mm_slli_si128(h, 14)));
+    upHi = reinterpret_cast<Lanes>(_mm_insert_epi16(_mm_srli_si128(h, 2), after, 7));
+    downLo = reinterpret_cast<Lanes>(_mm_insert_epi16(_mm_slli_si128(l, 2), before, 0));
+    downHi = reinterpret_cast<Lanes>(_mm_or_si128(_mm_slli_si128(h, 2), _mm_srli_si128(l, 14)));
+#else
+    Lanes b{}, a{};
+    b[7] = before;
+    a[0] = after;
+    upLo = __builtin_shufflevector(lo, hi, 1, 2, 3, 4, 5, 6, 7, 8);
+    upHi = __builtin_shufflevector(hi, a, 1, 2, 3, 4, 5, 6, 7, 8);
+    downLo = __builtin_shufflevector(b, lo, 7, 8, 9, 10, 11, 12, 13, 14);
+    downHi = __builtin_shufflevector(lo, hi, 7, 8, 9, 10, 11, 12, 13, 14);
+#endif
+  }
+};
+
+// Sixteen rows, each culled by the occluders of the row beside it.
 inline void CullBeside(const uint16_t* drawn, const uint16_t* occ, uint16_t before, uint16_t after,
                        uint16_t* up, uint16_t* down) {
-  const Lanes lo = Load(occ), hi = Load(occ + 8);
-  Lanes b{}, a{};
-  b[7] = before;
-  a[0] = after;
-  const Lanes upLo = __builtin_shufflevector(lo, hi, 1, 2, 3, 4, 5, 6, 7, 8);
-  const Lanes upHi = __builtin_shufflevector(hi, a, 1, 2, 3, 4, 5, 6, 7, 8);
-  const Lanes downLo = __builtin_shufflevector(b, lo, 7, 8, 9, 10, 11, 12, 13, 14);
-  const Lanes downHi = __builtin_shufflevector(lo, hi, 7, 8, 9, 10, 11, 12, 13, 14);
+  const Beside n(occ, before, after);
   const Lanes dLo = Load(drawn), dHi = Load(drawn + 8);
-  Store(up, dLo & ~upLo);
-  Store(up + 8, dHi & ~upHi);
-  Store(down, dLo & ~downLo);
-  Store(down + 8, dHi & ~downHi);
+  Store(up, dLo & ~n.upLo);
+  Store(up + 8, dHi & ~n.upHi);
+  Store(down, dLo & ~n.downLo);
+  Store(down + 8, dHi & ~n.downHi);
 }
+
+// Takes out of sixteen rows of faces those of see-through cells whose neighbour in the row
+// beside is see-through too (of the same type, the caller knows).
+inline void CullClearBeside(const uint16_t* clear, uint16_t* up, uint16_t* down) {
+  const Beside n(clear, 0, 0);
+  const Lanes cLo = Load(clear), cHi = Load(clear + 8);
+  Store(up, Load(up) & ~(cLo & n.upLo));
+  Store(up + 8, Load(up + 8) & ~(cHi & n.upHi));
+  Store(down, Load(down) & ~(cLo & n.downLo));
+  Store(down + 8, Load(down + 8) & ~(cHi & n.downHi));
+}
+
+// Bit k: lane k of the sixteen in lo and hi is not zero.
+inline uint32_t NonZeroLanes(Lanes lo, Lanes hi) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i l = _mm_cmpeq_epi16(reinterpret_cast<__m128i>(lo), zero);
+  const __m128i h = _mm_cmpeq_epi16(reinterpret_cast<__m128i>(hi), zero);
+  return ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(l, h))) & 0xFFFF;
+#else
+  uint32_t bits = 0;
+  for (int k = 0; k < 8; ++k)
+    bits |= uint32_t{lo[k] != 0} << k | uint32_t{hi[k] != 0} << (k + 8);
+  return bits;
+#endif
+}
+
+// Bit r: row r of a slice's sixteen shows a face.
+inline uint32_t FilledRows(const uint16_t* rows) {
+  return NonZeroLanes(Load(rows), Load(rows + 8));
+}
+
+// A slice's sixteen rows of bits held in registers, to ask which rows hold a whole run.
+struct RowRun {
+#if defined(__SSE2__)
+  explicit RowRun(const uint16_t* rows)
+      : lo(_mm_load_si128(reinterpret_cast<const __m128i*>(rows))),
+        hi(_mm_load_si128(reinterpret_cast<const __m128i*>(rows) + 1)) {}
+  // Bit r: row r holds every bit of `run`.
+  uint32_t Holding(uint32_t run) const {
+    const __m128i m = _mm_set1_epi16(static_cast<int16_t>(run));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(
+        _mm_cmpeq_epi16(_mm_and_si128(lo, m), m), _mm_cmpeq_epi16(_mm_and_si128(hi, m), m))));
+  }
+  // Takes `run` out of the first `count` of the sixteen rows from `rows` on, without a branch.
+  static void Clear(uint16_t* rows, uint32_t run, int count) {
+    const __m128i m = _mm_set1_epi16(static_cast<int16_t>(run));
+    const __m128i n = _mm_set1_epi16(static_cast<int16_t>(count));
+    __m128i* p = reinterpret_cast<__m128i*>(rows);
+    const __m128i lo = _mm_and_si128(_mm_cmpgt_epi16(n, _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)), m);
+    const __m128i hi =
+        _mm_and_si128(_mm_cmpgt_epi16(n, _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15)), m);
+    _mm_storeu_si128(p, _mm_andnot_si128(lo, _mm_loadu_si128(p)));
+    _mm_storeu_si128(p + 1, _mm_andnot_si128(hi, _mm_loadu_si128(p + 1)));
+  }
+  __m128i lo, hi;
+#else
+  explicit RowRun(const uint16_t* rows) : rows_(rows) {}
+  uint32_t Holding(uint32_t run) const {
+    uint32_t holding = 0;
+    for (int r = 0; r < 16; ++r)
+      holding |= uint32_t{(rows_[r] & run) == run} << r;
+    return holding;
+  }
+  static void Clear(uint16_t* rows, uint32_t run, int count) {
+    for (int r = 0; r < count; ++r)
+      rows[r] = static_cast<uint16_t>(rows[r] & ~run);
+  }
+  const uint16_t* rows_;
+#endif
+};
 
 uint32_t PackColor(Color32 c) {
   uint32_t w;
@@ -101,27 +189,31 @@ void ChunkMesher::Borders(const MeshInput& in) {
       continue;
     }
     const ChunkMasks& m = *n->Masks();
-    for (int a = 0; a < 16; ++a) {
-      switch (f) {
-        case kPosX:
-          o[a] = m.opaqueT[a][0], d[a] = m.drawnT[a][0];
-          break;
-        case kNegX:
-          o[a] = m.opaqueT[a][15], d[a] = m.drawnT[a][15];
-          break;
-        case kPosY:
-          o[a] = m.opaque[0][a], d[a] = m.drawn[0][a];
-          break;
-        case kNegY:
-          o[a] = m.opaque[15][a], d[a] = m.drawn[15][a];
-          break;
-        case kPosZ:
-          o[a] = m.opaque[a][0], d[a] = m.drawn[a][0];
-          break;
-        default:
-          o[a] = m.opaque[a][15], d[a] = m.drawn[a][15];
-          break;
+    // The layer that touches this chunk: the y sides are whole [z] rows, the others a column.
+    auto column = [&](const uint16_t(&opaque)[16][16], const uint16_t(&drawn)[16][16], int k) {
+      for (int a = 0; a < 16; ++a) {
+        o[a] = opaque[a][k];
+        d[a] = drawn[a][k];
       }
+    };
+    switch (f) {
+      case kPosX:
+        column(m.opaqueT, m.drawnT, 0);
+        break;
+      case kNegX:
+        column(m.opaqueT, m.drawnT, 15);
+        break;
+      case kPosY:
+      case kNegY:
+        std::memcpy(o, m.opaque[f == kPosY ? 0 : 15], sizeof(borderOpaque_[f]));
+        std::memcpy(d, m.drawn[f == kPosY ? 0 : 15], sizeof(borderDrawn_[f]));
+        break;
+      case kPosZ:
+        column(m.opaque, m.drawn, 0);
+        break;
+      default:
+        column(m.opaque, m.drawn, 15);
+        break;
     }
   }
 }
@@ -174,6 +266,9 @@ inline TypeRow LoadTypes(const Voxel* row) {
 inline uint32_t Equal(TypeRow a, TypeRow b) {
   return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
 }
+inline TypeRow SameType(uint8_t type) {
+  return _mm_set1_epi8(static_cast<char>(type));
+}
 inline TypeRow Next(TypeRow a) {  // lane x holds lane x + 1
   return _mm_srli_si128(a, 1);
 }
@@ -196,6 +291,11 @@ inline uint32_t Equal(TypeRow a, TypeRow b) {
     m |= uint32_t{a.t[x] == b.t[x]} << x;
   return m;
 }
+inline TypeRow SameType(uint8_t type) {
+  TypeRow r;
+  std::memset(r.t, type, 16);
+  return r;
+}
 inline TypeRow Next(TypeRow a) {
   TypeRow r{};
   std::memcpy(r.t, a.t + 1, 15);
@@ -212,34 +312,66 @@ inline TypeRow Previous(TypeRow a) {
 // know that both are see-through, so those rows compare their type bytes, sixteen at a time.
 void ChunkMesher::CullSameType(const ChunkMasks& m, const Voxel* v, const MeshInput& in) {
   uint16_t clear[16][16];  // [y][z], bit x
-  for (int y = 0; y < 16; ++y)
-    for (int h = 0; h < 16; h += 8)
-      Store(clear[y] + h, Load(m.drawn[y] + h) & ~Load(m.opaque[y] + h));
-  TypeRow types[16][16];
-  for (int y = 0; y < 16; ++y)
-    for (int z = 0; z < 16; ++z)
-      if (clear[y][z]) types[y][z] = LoadTypes(v + VoxelIndex(0, y, z));
-  auto cull = [](uint16_t& face, uint32_t bits) { face &= static_cast<uint16_t>(~bits); };
+  uint32_t clearRows[16];  // [y], bit z: the row holds a see-through cell
   for (int y = 0; y < 16; ++y) {
-    for (int z = 0; z < 16; ++z) {
-      const uint32_t c = clear[y][z];
-      if (!c) continue;
-      const TypeRow t = types[y][z];
-      // Along x inside the row; the x faces are kept by x, one bit a row.
-      const uint32_t east = c & (c >> 1) & Equal(t, Next(t)) & 0x7FFF;
-      const uint32_t west = c & (c << 1) & Equal(t, Previous(t)) & 0xFFFE;
-      for (uint32_t b = east; b; b &= b - 1)
-        cull(face_[kPosX][y][__builtin_ctz(b)], 1u << z);
-      for (uint32_t b = west; b; b &= b - 1)
-        cull(face_[kNegX][y][__builtin_ctz(b)], 1u << z);
-      if (y < 15 && clear[y + 1][z])
-        cull(face_[kPosY][y][z], c & clear[y + 1][z] & Equal(t, types[y + 1][z]));
-      if (y > 0 && clear[y - 1][z])
-        cull(face_[kNegY][y][z], c & clear[y - 1][z] & Equal(t, types[y - 1][z]));
-      if (z < 15 && clear[y][z + 1])
-        cull(face_[kPosZ][y][z], c & clear[y][z + 1] & Equal(t, types[y][z + 1]));
-      if (z > 0 && clear[y][z - 1])
-        cull(face_[kNegZ][y][z], c & clear[y][z - 1] & Equal(t, types[y][z - 1]));
+    const Lanes lo = Load(m.drawn[y]) & ~Load(m.opaque[y]);
+    const Lanes hi = Load(m.drawn[y] + 8) & ~Load(m.opaque[y] + 8);
+    Store(clear[y], lo);
+    Store(clear[y] + 8, hi);
+    clearRows[y] = NonZeroLanes(lo, hi);
+  }
+  TypeRow types[16][16];
+  int first = -1;  // the type of the first see-through cell
+  bool oneType = true;
+  for (int y = 0; y < 16; ++y) {
+    for (uint32_t b = clearRows[y]; b; b &= b - 1) {
+      const int z = __builtin_ctz(b);
+      const TypeRow t = LoadTypes(v + VoxelIndex(0, y, z));
+      types[y][z] = t;
+      if (first < 0) first = v[VoxelIndex(__builtin_ctz(clear[y][z]), y, z)].type;
+      oneType &= (Equal(t, SameType(static_cast<uint8_t>(first))) & clear[y][z]) == clear[y][z];
+    }
+  }
+  auto cull = [](uint16_t& face, uint32_t bits) { face &= static_cast<uint16_t>(~bits); };
+  if (oneType) {
+    // All of one type (leaves, or water): a see-through pair is a same-type pair, and the
+    // rows cull as whole masks.
+    for (int y = 0; y < 16; ++y) {
+      for (int h = 0; h < 16; h += 8) {
+        const Lanes c = Load(clear[y] + h);
+        if (y < 15)
+          Store(face_[kPosY][y] + h, Load(face_[kPosY][y] + h) & ~(c & Load(clear[y + 1] + h)));
+        if (y > 0)
+          Store(face_[kNegY][y] + h, Load(face_[kNegY][y] + h) & ~(c & Load(clear[y - 1] + h)));
+      }
+      CullClearBeside(clear[y], face_[kPosZ][y], face_[kNegZ][y]);
+      uint16_t clearT[16];  // [x], bit z
+      for (int h = 0; h < 16; h += 8)
+        Store(clearT + h, Load(m.drawnT[y] + h) & ~Load(m.opaqueT[y] + h));
+      CullClearBeside(clearT, face_[kPosX][y], face_[kNegX][y]);
+    }
+  } else {
+    for (int y = 0; y < 16; ++y) {
+      for (uint32_t b = clearRows[y]; b; b &= b - 1) {
+        const int z = __builtin_ctz(b);
+        const uint32_t c = clear[y][z];
+        const TypeRow t = types[y][z];
+        // Along x inside the row; the x faces are kept by x, one bit a row.
+        const uint32_t east = c & (c >> 1) & Equal(t, Next(t)) & 0x7FFF;
+        const uint32_t west = c & (c << 1) & Equal(t, Previous(t)) & 0xFFFE;
+        for (uint32_t k = east; k; k &= k - 1)
+          cull(face_[kPosX][y][__builtin_ctz(k)], 1u << z);
+        for (uint32_t k = west; k; k &= k - 1)
+          cull(face_[kNegX][y][__builtin_ctz(k)], 1u << z);
+        if (y < 15 && clear[y + 1][z])
+          cull(face_[kPosY][y][z], c & clear[y + 1][z] & Equal(t, types[y + 1][z]));
+        if (y > 0 && clear[y - 1][z])
+          cull(face_[kNegY][y][z], c & clear[y - 1][z] & Equal(t, types[y - 1][z]));
+        if (z < 15 && clear[y][z + 1])
+          cull(face_[kPosZ][y][z], c & clear[y][z + 1] & Equal(t, types[y][z + 1]));
+        if (z > 0 && clear[y][z - 1])
+          cull(face_[kNegZ][y][z], c & clear[y][z - 1] & Equal(t, types[y][z - 1]));
+      }
     }
   }
   // Across the borders, the pairs with a see-through cell next door compare one by one.
@@ -248,9 +380,11 @@ void ChunkMesher::CullSameType(const ChunkMasks& m, const Voxel* v, const MeshIn
     if (!n) continue;
     const bool xFace = f == kPosX || f == kNegX, yFace = f == kPosY || f == kNegY;
     const int edge = (f & 1) ? 0 : 15;  // this chunk's layer on that side
-    for (int a = 0; a < 16; ++a) {
+    const uint32_t open = NonZeroLanes(Load(borderDrawn_[f]) & ~Load(borderOpaque_[f]),
+                                       Load(borderDrawn_[f] + 8) & ~Load(borderOpaque_[f] + 8));
+    for (uint32_t k = open; k; k &= k - 1) {
+      const int a = __builtin_ctz(k);
       const uint32_t next = borderDrawn_[f][a] & ~borderOpaque_[f][a];
-      if (!next) continue;
       // x borders: a is y, bits are z; y borders: a is z, bits x; z borders: a is y, bits x.
       uint16_t& face = xFace ? face_[f][a][edge] : yFace ? face_[f][edge][a] : face_[f][a][edge];
       uint32_t pairs = next & face;
@@ -288,8 +422,7 @@ void ChunkMesher::CollectFace(const Voxel* v, const MeshInput& in) {
       lo |= a;
       hi |= b;
     }
-    for (int s = 0; s < 8; ++s)
-      slices |= uint32_t{lo[s] != 0} << s | uint32_t{hi[s] != 0} << (s + 8);
+    slices = NonZeroLanes(lo, hi);
   }
   faceStart_[RangeOf(F)] = static_cast<uint32_t>(opaqueCount_);
   if (!slices) return;
@@ -389,66 +522,81 @@ void ChunkMesher::CollectRows(uint32_t slices, const Voxel* v, const MeshInput& 
   for (; slices; slices &= slices - 1) {
     const int s = __builtin_ctz(slices);
     const int sliceIndex = s * kSliceStep;
+    // The slice's rows, with room past the last for RowRun::Clear; bit r of `filled`: row r
+    // shows a face.
+    alignas(16) uint16_t rows[32] = {};
+    for (int r = 0; r < 16; ++r)
+      rows[r] = mask(s, r);
+    const uint32_t filled = FilledRows(rows);
     if (!kPlanes) {
-      for (int r = 0; r < 16; ++r)
-        if (mask(s, r)) readRow(s, r);
+      for (uint32_t b = filled; b; b &= b - 1)
+        readRow(s, __builtin_ctz(b));
     }
     // Bit c of across[r]: the faces at c and c + 1 of row r merge; of down[r]: the faces at c
     // of rows r and r + 1.
-    uint32_t across[16], down[16];
+    alignas(16) uint16_t across[16] = {}, down[16] = {};
+    uint32_t merges = 0;
     if (merge) {
-      uint32_t next = mask(s, 0);
-      for (int r = 0; r < 16; ++r) {
-        const uint32_t bits = next;
-        next = r < 15 ? mask(s, r + 1) : 0;
-        across[r] = down[r] = 0;
-        if (!bits) continue;
+      for (uint32_t b = filled; b; b &= b - 1) {
+        const int r = __builtin_ctz(b);
+        const uint32_t bits = rows[r], next = rows[r + 1];
         const uint8_t *t = types(s, r), *l = lights(s, r);
-        across[r] = bits & (bits >> 1) & EqualToNext(t) & EqualToNext(l);
-        if (next) {
-          down[r] = bits & next & EqualLanes(t, types(s, r + 1)) & EqualLanes(l, lights(s, r + 1));
-        }
+        uint32_t a = bits & (bits >> 1) & EqualToNext(t) & EqualToNext(l), d = 0;
+        if (next)
+          d = bits & next & EqualLanes(t, types(s, r + 1)) & EqualLanes(l, lights(s, r + 1));
         if (kTinted) {
           const int row = sliceIndex + r * kRowStep;
-          for (uint32_t b = across[r]; b; b &= b - 1) {
-            const int i = row + __builtin_ctz(b) * kColStep;
-            if (tint[i] != tint[i + kColStep]) across[r] &= ~(b & -b);
+          for (uint32_t k = a; k; k &= k - 1) {
+            const int i = row + __builtin_ctz(k) * kColStep;
+            if (tint[i] != tint[i + kColStep]) a &= ~(k & -k);
           }
-          for (uint32_t b = down[r]; b; b &= b - 1) {
-            const int i = row + __builtin_ctz(b) * kColStep;
-            if (tint[i] != tint[i + kRowStep]) down[r] &= ~(b & -b);
+          for (uint32_t k = d; k; k &= k - 1) {
+            const int i = row + __builtin_ctz(k) * kColStep;
+            if (tint[i] != tint[i + kRowStep]) d &= ~(k & -k);
           }
         }
+        across[r] = static_cast<uint16_t>(a);
+        down[r] = static_cast<uint16_t>(d);
+        merges |= a | d;
       }
     }
     const uint32_t sliceBits = uint32_t(s) << (4 * A::kNormal) | uint32_t{F} << 20;
-    for (int r = 0; r < 16; ++r) {
-      uint32_t bits = mask(s, r);
-      if (!bits) continue;
+    if (!merges) {  // no face of this slice merges: one quad each
+      for (uint32_t b = filled; b; b &= b - 1) {
+        const int r = __builtin_ctz(b);
+        const uint8_t *t = types(s, r), *l = lights(s, r);
+        const int row = sliceIndex + r * kRowStep;
+        const uint32_t rowBits = sliceBits | uint32_t(r) << (4 * A::kRow);
+        for (uint32_t bits = rows[r]; bits; bits &= bits - 1) {
+          const int c = __builtin_ctz(bits);
+          emit(rowBits | uint32_t(c) << (4 * A::kCol) | uint32_t{l[c]} << 24, t[c],
+               row + c * kColStep);
+        }
+      }
+      continue;
+    }
+    // Row by row, each run of merging faces still open is one quad, as tall as the rows
+    // below it that merge along the whole run; those rows give up the run's faces. A run's
+    // faces below it were never taken by an earlier quad (that quad would hold the run's own
+    // faces too), so how far it reaches follows from `down` alone.
+    const RowRun below(down);
+    for (uint32_t b = filled; b; b &= b - 1) {
+      const int r = __builtin_ctz(b);
+      const uint32_t bits = rows[r];
+      const uint32_t link = across[r] & bits & (bits >> 1);
       const uint8_t *t = types(s, r), *l = lights(s, r);
       const int row = sliceIndex + r * kRowStep;
       const uint32_t rowBits = sliceBits | uint32_t(r) << (4 * A::kRow);
-      if (!merge || !((across[r] | down[r]) & bits)) {
-        do {  // no face of this row merges: one quad each
-          const int c = __builtin_ctz(bits);
-          bits &= bits - 1;
-          emit(rowBits | uint32_t(c) << (4 * A::kCol) | uint32_t{l[c]} << 24, t[c],
-               row + c * kColStep);
-        } while (bits);
-        continue;
-      }
-      do {
-        const int c0 = __builtin_ctz(bits);
-        const int c1 = c0 + 1 + __builtin_ctz(~((across[r] & (bits >> 1)) >> c0));
-        const uint32_t run = ((1u << (c1 - c0)) - 1) << c0;
-        bits &= ~run;
-        int r1 = r + 1;
-        for (; r1 < 16 && (down[r1 - 1] & mask(s, r1) & run) == run; ++r1)
-          mask(s, r1) &= static_cast<uint16_t>(~run);
-        emit(rowBits | uint32_t(c0) << (4 * A::kCol) | uint32_t(c1 - c0 - 1) << 12 |
-                 uint32_t(r1 - r - 1) << 16 | uint32_t{l[c0]} << 24,
+      for (uint32_t starts = bits & ~(link << 1); starts; starts &= starts - 1) {
+        const int c0 = __builtin_ctz(starts);
+        const int width = __builtin_ctz(~(link >> c0));  // less one
+        const uint32_t run = ((2u << width) - 1) << c0;
+        const int height = __builtin_ctz(~(below.Holding(run) >> r));  // less one
+        RowRun::Clear(rows + r + 1, run, height);
+        emit(rowBits | uint32_t(c0) << (4 * A::kCol) | uint32_t(width) << 12 |
+                 uint32_t(height) << 16 | uint32_t{l[c0]} << 24,
              t[c0], row + c0 * kColStep);
-      } while (bits);
+      }
     }
   }
   opaqueCount_ = opaqueCount;
