@@ -105,9 +105,47 @@ inline uint32_t NonZeroLanes(Lanes lo, Lanes hi) {
 #endif
 }
 
-// Bit r: row r of a slice's sixteen shows a face.
-inline uint32_t FilledRows(const uint16_t* rows) {
-  return NonZeroLanes(Load(rows), Load(rows + 8));
+// Copies slice s of a direction's faces to rows[0, 16) and clears rows[16, 32); bit r of the
+// result: row r shows a face. A slice lies in one [s] row of the masks or, across them, in
+// column s, which is put together in registers: sixteen word stores read back as two vectors
+// would stall the loads.
+template <bool kSliceMajor>
+inline uint32_t SliceRows(const uint16_t (&faces)[16][16], int s, uint16_t* rows) {
+  Lanes lo, hi;
+  if (kSliceMajor) {
+    lo = Load(faces[s]);
+    hi = Load(faces[s] + 8);
+  } else {
+#if defined(__SSE2__)
+    __m128i l = _mm_cvtsi32_si128(faces[0][s]), h = _mm_cvtsi32_si128(faces[8][s]);
+    l = _mm_insert_epi16(l, faces[1][s], 1);
+    h = _mm_insert_epi16(h, faces[9][s], 1);
+    l = _mm_insert_epi16(l, faces[2][s], 2);
+    h = _mm_insert_epi16(h, faces[10][s], 2);
+    l = _mm_insert_epi16(l, faces[3][s], 3);
+    h = _mm_insert_epi16(h, faces[11][s], 3);
+    l = _mm_insert_epi16(l, faces[4][s], 4);
+    h = _mm_insert_epi16(h, faces[12][s], 4);
+    l = _mm_insert_epi16(l, faces[5][s], 5);
+    h = _mm_insert_epi16(h, faces[13][s], 5);
+    l = _mm_insert_epi16(l, faces[6][s], 6);
+    h = _mm_insert_epi16(h, faces[14][s], 6);
+    l = _mm_insert_epi16(l, faces[7][s], 7);
+    h = _mm_insert_epi16(h, faces[15][s], 7);
+    lo = reinterpret_cast<Lanes>(l);
+    hi = reinterpret_cast<Lanes>(h);
+#else
+    for (int r = 0; r < 8; ++r) {
+      lo[r] = faces[r][s];
+      hi[r] = faces[r + 8][s];
+    }
+#endif
+  }
+  Store(rows, lo);
+  Store(rows + 8, hi);
+  Store(rows + 16, Lanes{});
+  Store(rows + 24, Lanes{});
+  return NonZeroLanes(lo, hi);
 }
 
 // A slice's sixteen rows of bits held in registers, to ask which rows hold a whole run.
@@ -149,6 +187,27 @@ struct RowRun {
   const uint16_t* rows_;
 #endif
 };
+
+// The bytes at `first` of sixteen cells a z row apart. Put together in a register: sixteen byte
+// stores read back as one row would stall the load.
+inline void GatherColumn(const uint8_t* first, uint8_t* out) {
+  constexpr int kStep = kChunkSize * sizeof(Voxel);
+  auto pair = [&](int z) { return first[z * kStep] | first[(z + 1) * kStep] << 8; };
+#if defined(__SSE2__)
+  __m128i row = _mm_cvtsi32_si128(pair(0));
+  row = _mm_insert_epi16(row, pair(2), 1);
+  row = _mm_insert_epi16(row, pair(4), 2);
+  row = _mm_insert_epi16(row, pair(6), 3);
+  row = _mm_insert_epi16(row, pair(8), 4);
+  row = _mm_insert_epi16(row, pair(10), 5);
+  row = _mm_insert_epi16(row, pair(12), 6);
+  row = _mm_insert_epi16(row, pair(14), 7);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), row);
+#else
+  for (int z = 0; z < 16; ++z)
+    out[z] = first[z * kStep];
+#endif
+}
 
 uint32_t PackColor(Color32 c) {
   uint32_t w;
@@ -456,10 +515,6 @@ void ChunkMesher::CollectRows(uint32_t slices, const Voxel* v, const MeshInput& 
   constexpr int kEdge = A::kDir > 0 ? 15 : 0;                   // slice whose front lies outside
   constexpr int kWrap = (A::kDir > 0 ? -15 : 15) * kSliceStep;  // to the neighbour
   constexpr int kTail = F == kPosY ? 0 : F == kNegY ? 2 : 1;    // the palette's top/side/bottom
-  auto mask = [this](int s, int r) -> uint16_t& {
-    return kSliceMajor ? face_[F][s][r] : face_[F][r][s];
-  };
-
   // Without the planes, the rows are read from the cells: a voxel's type is its first byte and
   // its light the second. The light in front of the edge slice comes from the neighbour, read
   // with the same strides.
@@ -489,10 +544,8 @@ void ChunkMesher::CollectRows(uint32_t slices, const Voxel* v, const MeshInput& 
       SplitRow(cells, rowTypes[r], nullptr);
       SplitRow(front, nullptr, rowLights[r]);
     } else {
-      for (int c = 0; c < 16; ++c) {
-        rowTypes[r][c] = cells[c * kColStep].type;
-        rowLights[r][c] = front[c * kColStep].light;
-      }
+      GatherColumn(&cells->type, rowTypes[r]);
+      GatherColumn(&front->light, rowLights[r]);
     }
   };
 
@@ -524,10 +577,8 @@ void ChunkMesher::CollectRows(uint32_t slices, const Voxel* v, const MeshInput& 
     const int sliceIndex = s * kSliceStep;
     // The slice's rows, with room past the last for RowRun::Clear; bit r of `filled`: row r
     // shows a face.
-    alignas(16) uint16_t rows[32] = {};
-    for (int r = 0; r < 16; ++r)
-      rows[r] = mask(s, r);
-    const uint32_t filled = FilledRows(rows);
+    alignas(16) uint16_t rows[32];
+    const uint32_t filled = SliceRows<kSliceMajor>(face_[F], s, rows);
     if (!kPlanes) {
       for (uint32_t b = filled; b; b &= b - 1)
         readRow(s, __builtin_ctz(b));

@@ -187,13 +187,17 @@ TEST_F(MeshFixture, EmptyAndModelOnlyChunksHaveNoMesh) {
 // Any merging must show exactly the faces a plain one-face-per-voxel mesher shows, with their
 // light, tile and colour, also against random neighbours, uniform ones and none.
 TEST_F(MeshFixture, ShowsTheSameFacesAsThePlainReferenceOnRandomChunks) {
-  const std::vector<VoxelTypeId> types = {Type("stone"),   Type("dirt"),  Type("water"),
-                                          Type("leaves"),  Type("glass"), Type("ice"),
-                                          Type("frosted"), Type("block"), Type("torch")};
+  const std::vector<VoxelTypeId> many = {Type("stone"),   Type("dirt"),  Type("water"),
+                                         Type("leaves"),  Type("glass"), Type("ice"),
+                                         Type("frosted"), Type("block"), Type("torch")};
+  // With one see-through type (leaves among solid ground) the mesher culls see-through pairs
+  // as whole masks.
+  const std::vector<VoxelTypeId> oneClear = {Type("stone"), Type("dirt"), Type("leaves")};
   Chunk solid{{1, 0, 0}};
   solid.Fill(test::TestCatalogue().MakeVoxel(Type("stone")));
-  for (uint32_t seed = 1; seed <= 12; ++seed) {
-    const double fill = 0.1 + 0.08 * seed;
+  for (uint32_t seed = 1; seed <= 16; ++seed) {
+    const std::vector<VoxelTypeId>& types = seed > 12 ? oneClear : many;
+    const double fill = 0.1 + 0.08 * (seed > 12 ? seed - 8 : seed);
     testing_support::FillRandomChunk(chunk, test::TestCatalogue(), types, fill, seed);
     // Untinted chunks with faces on many rows take the mesher's other path.
     if (seed % 2 == 0) {
@@ -225,7 +229,7 @@ TEST_F(MeshFixture, ShowsTheSameFacesAsThePlainReferenceOnRandomChunks) {
   }
   // A uniform chunk that shows faces: water, and stone with one side open.
   Chunk random{{2, 0, 0}};
-  testing_support::FillRandomChunk(random, test::TestCatalogue(), types, 0.5, 99);
+  testing_support::FillRandomChunk(random, test::TestCatalogue(), many, 0.5, 99);
   for (const char* fill : {"water", "stone"}) {
     chunk.Fill(test::TestCatalogue().MakeVoxel(Type(fill)));
     std::array<const Chunk*, kFaceCount> neighbours;
