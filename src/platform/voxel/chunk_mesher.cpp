@@ -148,17 +148,19 @@ inline uint32_t SliceRows(const uint16_t (&faces)[16][16], int s, uint16_t* rows
   return NonZeroLanes(lo, hi);
 }
 
-// A slice's sixteen rows of bits held in registers, to ask which rows hold a whole run.
+// A slice's sixteen rows of merge bits, to ask how many rows from r on hold a whole run.
 struct RowRun {
 #if defined(__SSE2__)
   explicit RowRun(const uint16_t* rows)
       : lo(_mm_load_si128(reinterpret_cast<const __m128i*>(rows))),
         hi(_mm_load_si128(reinterpret_cast<const __m128i*>(rows) + 1)) {}
-  // Bit r: row r holds every bit of `run`.
-  uint32_t Holding(uint32_t run) const {
+  // The rows from r on that hold every bit of `run`, up to the first that does not; row 15
+  // holds none. One compare of all sixteen rows, no branch.
+  int Height(uint32_t run, int r) const {
     const __m128i m = _mm_set1_epi16(static_cast<int16_t>(run));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(
+    const uint32_t holding = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(
         _mm_cmpeq_epi16(_mm_and_si128(lo, m), m), _mm_cmpeq_epi16(_mm_and_si128(hi, m), m))));
+    return __builtin_ctz(~(holding >> r));
   }
   // Takes `run` out of the first `count` of the sixteen rows from `rows` on, without a branch.
   static void Clear(uint16_t* rows, uint32_t run, int count) {
@@ -174,11 +176,11 @@ struct RowRun {
   __m128i lo, hi;
 #else
   explicit RowRun(const uint16_t* rows) : rows_(rows) {}
-  uint32_t Holding(uint32_t run) const {
-    uint32_t holding = 0;
-    for (int r = 0; r < 16; ++r)
-      holding |= uint32_t{(rows_[r] & run) == run} << r;
-    return holding;
+  int Height(uint32_t run, int r) const {
+    int height = 0;
+    while ((rows_[r + height] & run) == run)
+      ++height;
+    return height;
   }
   static void Clear(uint16_t* rows, uint32_t run, int count) {
     for (int r = 0; r < count; ++r)
@@ -188,25 +190,34 @@ struct RowRun {
 #endif
 };
 
-// The bytes at `first` of sixteen cells a z row apart. Put together in a register: sixteen byte
-// stores read back as one row would stall the load.
-inline void GatherColumn(const uint8_t* first, uint8_t* out) {
-  constexpr int kStep = kChunkSize * sizeof(Voxel);
-  auto pair = [&](int z) { return first[z * kStep] | first[(z + 1) * kStep] << 8; };
+// The row of sixteen cells a z row apart (a column along z) at `cells`, with the lights of
+// those at `front`. Put together in registers: sixteen byte stores read back as one row would
+// stall the load.
+inline FaceRow ReadFaceColumn(const Voxel* cells, const Voxel* front) {
+  FaceRow row;
 #if defined(__SSE2__)
-  __m128i row = _mm_cvtsi32_si128(pair(0));
-  row = _mm_insert_epi16(row, pair(2), 1);
-  row = _mm_insert_epi16(row, pair(4), 2);
-  row = _mm_insert_epi16(row, pair(6), 3);
-  row = _mm_insert_epi16(row, pair(8), 4);
-  row = _mm_insert_epi16(row, pair(10), 5);
-  row = _mm_insert_epi16(row, pair(12), 6);
-  row = _mm_insert_epi16(row, pair(14), 7);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), row);
+  auto gather = [](const uint8_t* first) {
+    constexpr int kStep = kChunkSize * sizeof(Voxel);
+    auto pair = [&](int z) { return first[z * kStep] | first[(z + 1) * kStep] << 8; };
+    __m128i w = _mm_cvtsi32_si128(pair(0));
+    w = _mm_insert_epi16(w, pair(2), 1);
+    w = _mm_insert_epi16(w, pair(4), 2);
+    w = _mm_insert_epi16(w, pair(6), 3);
+    w = _mm_insert_epi16(w, pair(8), 4);
+    w = _mm_insert_epi16(w, pair(10), 5);
+    w = _mm_insert_epi16(w, pair(12), 6);
+    w = _mm_insert_epi16(w, pair(14), 7);
+    return w;
+  };
+  row.types = gather(&cells->type);
+  row.lights = gather(&front->light);
 #else
-  for (int z = 0; z < 16; ++z)
-    out[z] = first[z * kStep];
+  for (int z = 0; z < 16; ++z) {
+    row.types[z] = cells[z * kChunkSize].type;
+    row.lights[z] = front[z * kChunkSize].light;
+  }
 #endif
+  return row;
 }
 
 uint32_t PackColor(Color32 c) {
@@ -525,28 +536,30 @@ void ChunkMesher::CollectRows(uint32_t slices, const Voxel* v, const MeshInput& 
         (n && !n->IsUniform() ? n->Data() : FlatLight(n ? n->UniformValue().light : kSkyLight)) +
         kEdge * kSliceStep + kWrap;
   }
-  alignas(16) uint8_t rowTypes[16][16], rowLights[16][16];
   const MeshPlanes& p = *planes_;
   auto types = [&](int s, int r) -> const uint8_t* {
-    if (!kPlanes) return rowTypes[r];
     return A::kNormal == 0 ? p.typeT[r][s] : A::kNormal == 1 ? p.type[s][r] : p.type[r][s];
   };
   auto lights = [&](int s, int r) -> const uint8_t* {
-    if (!kPlanes) return rowLights[r];
     return A::kNormal == 0   ? p.lightT[r][s + A::kDir + 1]
            : A::kNormal == 1 ? p.light[s + A::kDir + 1][r + 1]
                              : p.light[r + 1][s + A::kDir + 1];
   };
+  auto cellsOf = [&](int s, int r) { return v + s * kSliceStep + r * kRowStep; };
+  auto frontOf = [&](int s, int r) {
+    return s == kEdge ? edgeCells + r * kRowStep : cellsOf(s, r) + kFront;
+  };
   auto readRow = [&](int s, int r) {
-    const Voxel* cells = v + s * kSliceStep + r * kRowStep;
-    const Voxel* front = (s == kEdge ? edgeCells + r * kRowStep : cells + kFront);
-    if (kColStep == 1) {
-      SplitRow(cells, rowTypes[r], nullptr);
-      SplitRow(front, nullptr, rowLights[r]);
-    } else {
-      GatherColumn(&cells->type, rowTypes[r]);
-      GatherColumn(&front->light, rowLights[r]);
-    }
+    if (kPlanes) return LoadFaceRow(types(s, r), lights(s, r));
+    return kColStep == 1 ? ReadFaceRow(cellsOf(s, r), frontOf(s, r))
+                         : ReadFaceColumn(cellsOf(s, r), frontOf(s, r));
+  };
+  // What a quad at column c of row r shows.
+  auto typeAt = [&](int s, int r, int c) -> uint8_t {
+    return kPlanes ? types(s, r)[c] : cellsOf(s, r)[c * kColStep].type;
+  };
+  auto lightAt = [&](int s, int r, int c) -> uint32_t {
+    return kPlanes ? lights(s, r)[c] : frontOf(s, r)[c * kColStep].light;
   };
 
   const MeshPalette& palette = *in.palette;
@@ -579,48 +592,53 @@ void ChunkMesher::CollectRows(uint32_t slices, const Voxel* v, const MeshInput& 
     // shows a face.
     alignas(16) uint16_t rows[32];
     const uint32_t filled = SliceRows<kSliceMajor>(face_[F], s, rows);
-    if (!kPlanes) {
-      for (uint32_t b = filled; b; b &= b - 1)
-        readRow(s, __builtin_ctz(b));
-    }
     // Bit c of across[r]: the faces at c and c + 1 of row r merge; of down[r]: the faces at c
-    // of rows r and r + 1.
+    // of rows r and r + 1. Each row is read once, into registers, and compared with the one
+    // before it.
     alignas(16) uint16_t across[16] = {}, down[16] = {};
     uint32_t merges = 0;
     if (merge) {
+      FaceRow previous{};
+      int previousRow = -2;
       for (uint32_t b = filled; b; b &= b - 1) {
         const int r = __builtin_ctz(b);
-        const uint32_t bits = rows[r], next = rows[r + 1];
-        const uint8_t *t = types(s, r), *l = lights(s, r);
-        uint32_t a = bits & (bits >> 1) & EqualToNext(t) & EqualToNext(l), d = 0;
-        if (next)
-          d = bits & next & EqualLanes(t, types(s, r + 1)) & EqualLanes(l, lights(s, r + 1));
+        const uint32_t bits = rows[r];
+        const FaceRow row = readRow(s, r);
+        uint32_t a = bits & (bits >> 1) & SameAlong(row);
         if (kTinted) {
-          const int row = sliceIndex + r * kRowStep;
+          const int at = sliceIndex + r * kRowStep;
           for (uint32_t k = a; k; k &= k - 1) {
-            const int i = row + __builtin_ctz(k) * kColStep;
+            const int i = at + __builtin_ctz(k) * kColStep;
             if (tint[i] != tint[i + kColStep]) a &= ~(k & -k);
-          }
-          for (uint32_t k = d; k; k &= k - 1) {
-            const int i = row + __builtin_ctz(k) * kColStep;
-            if (tint[i] != tint[i + kRowStep]) d &= ~(k & -k);
           }
         }
         across[r] = static_cast<uint16_t>(a);
-        down[r] = static_cast<uint16_t>(d);
-        merges |= a | d;
+        merges |= a;
+        if (previousRow == r - 1) {
+          uint32_t d = rows[r - 1] & bits & SameAcross(previous, row);
+          if (kTinted) {
+            const int at = sliceIndex + (r - 1) * kRowStep;
+            for (uint32_t k = d; k; k &= k - 1) {
+              const int i = at + __builtin_ctz(k) * kColStep;
+              if (tint[i] != tint[i + kRowStep]) d &= ~(k & -k);
+            }
+          }
+          down[r - 1] = static_cast<uint16_t>(d);
+          merges |= d;
+        }
+        previous = row;
+        previousRow = r;
       }
     }
     const uint32_t sliceBits = uint32_t(s) << (4 * A::kNormal) | uint32_t{F} << 20;
     if (!merges) {  // no face of this slice merges: one quad each
       for (uint32_t b = filled; b; b &= b - 1) {
         const int r = __builtin_ctz(b);
-        const uint8_t *t = types(s, r), *l = lights(s, r);
         const int row = sliceIndex + r * kRowStep;
         const uint32_t rowBits = sliceBits | uint32_t(r) << (4 * A::kRow);
         for (uint32_t bits = rows[r]; bits; bits &= bits - 1) {
           const int c = __builtin_ctz(bits);
-          emit(rowBits | uint32_t(c) << (4 * A::kCol) | uint32_t{l[c]} << 24, t[c],
+          emit(rowBits | uint32_t(c) << (4 * A::kCol) | lightAt(s, r, c) << 24, typeAt(s, r, c),
                row + c * kColStep);
         }
       }
@@ -635,18 +653,17 @@ void ChunkMesher::CollectRows(uint32_t slices, const Voxel* v, const MeshInput& 
       const int r = __builtin_ctz(b);
       const uint32_t bits = rows[r];
       const uint32_t link = across[r] & bits & (bits >> 1);
-      const uint8_t *t = types(s, r), *l = lights(s, r);
       const int row = sliceIndex + r * kRowStep;
       const uint32_t rowBits = sliceBits | uint32_t(r) << (4 * A::kRow);
       for (uint32_t starts = bits & ~(link << 1); starts; starts &= starts - 1) {
         const int c0 = __builtin_ctz(starts);
         const int width = __builtin_ctz(~(link >> c0));  // less one
         const uint32_t run = ((2u << width) - 1) << c0;
-        const int height = __builtin_ctz(~(below.Holding(run) >> r));  // less one
+        const int height = below.Height(run, r);  // less one
         RowRun::Clear(rows + r + 1, run, height);
         emit(rowBits | uint32_t(c0) << (4 * A::kCol) | uint32_t(width) << 12 |
-                 uint32_t(height) << 16 | uint32_t{l[c0]} << 24,
-             t[c0], row + c0 * kColStep);
+                 uint32_t(height) << 16 | lightAt(s, r, c0) << 24,
+             typeAt(s, r, c0), row + c0 * kColStep);
       }
     }
   }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -51,29 +52,73 @@ inline void SplitRow(const Voxel* row, uint8_t* types, uint8_t* lights) {
 #endif
 }
 
-// Bit c: lane c of the sixteen bytes at a equals lane c of those at b.
-inline uint32_t EqualLanes(const uint8_t* a, const uint8_t* b) {
+// A row of sixteen faces as merging compares them: their cells' types and the lights in front.
+struct FaceRow {
 #if defined(__SSE2__)
-  const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-  const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(p, q)));
+  __m128i types, lights;
+#else
+  uint8_t types[16], lights[16];
+#endif
+};
+
+inline FaceRow LoadFaceRow(const uint8_t* types, const uint8_t* lights) {
+  FaceRow row;
+#if defined(__SSE2__)
+  row.types = _mm_loadu_si128(reinterpret_cast<const __m128i*>(types));
+  row.lights = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lights));
+#else
+  std::memcpy(row.types, types, 16);
+  std::memcpy(row.lights, lights, 16);
+#endif
+  return row;
+}
+
+// The row of sixteen neighbouring cells at `cells`, with the lights of those at `front`.
+inline FaceRow ReadFaceRow(const Voxel* cells, const Voxel* front) {
+  FaceRow row;
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi32(0xFF);
+  __m128i t[4], l[4];
+  for (int k = 0; k < 4; ++k) {
+    t[k] = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells) + k), low);
+    l[k] = _mm_and_si128(
+        _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(front) + k), 8), low);
+  }
+  row.types = _mm_packus_epi16(_mm_packs_epi32(t[0], t[1]), _mm_packs_epi32(t[2], t[3]));
+  row.lights = _mm_packus_epi16(_mm_packs_epi32(l[0], l[1]), _mm_packs_epi32(l[2], l[3]));
+#else
+  for (int c = 0; c < 16; ++c) {
+    row.types[c] = cells[c].type;
+    row.lights[c] = front[c].light;
+  }
+#endif
+  return row;
+}
+
+// Bit c: faces c and c + 1 of the row show the same (bit 15 is left clear).
+inline uint32_t SameAlong(const FaceRow& row) {
+#if defined(__SSE2__)
+  const __m128i t = _mm_cmpeq_epi8(row.types, _mm_srli_si128(row.types, 1));
+  const __m128i l = _mm_cmpeq_epi8(row.lights, _mm_srli_si128(row.lights, 1));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(t, l))) & 0x7FFF;
 #else
   uint32_t m = 0;
-  for (int c = 0; c < 16; ++c)
-    m |= uint32_t{a[c] == b[c]} << c;
+  for (int c = 0; c < 15; ++c)
+    m |= uint32_t{row.types[c] == row.types[c + 1] && row.lights[c] == row.lights[c + 1]} << c;
   return m;
 #endif
 }
 
-// Bit c: lane c equals lane c + 1 (bit 15 is left clear).
-inline uint32_t EqualToNext(const uint8_t* a) {
+// Bit c: face c of row a shows the same as face c of row b.
+inline uint32_t SameAcross(const FaceRow& a, const FaceRow& b) {
 #if defined(__SSE2__)
-  const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(p, _mm_srli_si128(p, 1)))) & 0x7FFF;
+  const __m128i t = _mm_cmpeq_epi8(a.types, b.types);
+  const __m128i l = _mm_cmpeq_epi8(a.lights, b.lights);
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(t, l)));
 #else
   uint32_t m = 0;
-  for (int c = 0; c < 15; ++c)
-    m |= uint32_t{a[c] == a[c + 1]} << c;
+  for (int c = 0; c < 16; ++c)
+    m |= uint32_t{a.types[c] == b.types[c] && a.lights[c] == b.lights[c]} << c;
   return m;
 #endif
 }
