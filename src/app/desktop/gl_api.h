@@ -46,6 +46,9 @@ using Intptr = std::ptrdiff_t;
   X(TexImage2D, void,                                                                            \
     (Enum target, Int level, Int internalFmt, Sizei w, Sizei h, Int border, Enum fmt, Enum type, \
      const void* data))                                                                          \
+  X(TexSubImage2D, void,                                                                         \
+    (Enum target, Int level, Int x, Int y, Sizei w, Sizei h, Enum fmt, Enum type,                \
+     const void* data))                                                                          \
   X(TexParameteri, void, (Enum target, Enum name, Int value))                                    \
   X(TexImage3D, void,                                                                            \
     (Enum target, Int level, Int internalFmt, Sizei w, Sizei h, Sizei d, Int border, Enum fmt,   \
@@ -62,8 +65,6 @@ using Intptr = std::ptrdiff_t;
   X(EnableVertexAttribArray, void, (Uint index))                                                 \
   X(VertexAttribPointer, void,                                                                   \
     (Uint index, Int size, Enum type, Boolean normalised, Sizei stride, const void* offset))     \
-  X(VertexAttribIPointer, void,                                                                  \
-    (Uint index, Int size, Enum type, Sizei stride, const void* offset))                         \
   X(CreateShader, Uint, (Enum type))                                                             \
   X(ShaderSource, void, (Uint shader, Sizei count, const Char* const* src, const Int* len))      \
   X(CompileShader, void, (Uint shader))                                                          \
@@ -85,9 +86,7 @@ using Intptr = std::ptrdiff_t;
   X(Uniform4f, void, (Int loc, Float a, Float b, Float c, Float d))                              \
   X(UniformMatrix4fv, void, (Int loc, Sizei n, Boolean transpose, const Float* m))               \
   X(DrawElements, void, (Enum mode, Sizei count, Enum type, const void* offset))                 \
-  X(DrawArrays, void, (Enum mode, Int first, Sizei count))                                       \
-  X(DrawArraysInstanced, void, (Enum mode, Int first, Sizei count, Sizei instances))             \
-  X(VertexAttribDivisor, void, (Uint index, Uint divisor))
+  X(DrawArrays, void, (Enum mode, Int first, Sizei count))
 
 #define QUARRIMO_GL_DECLARE(name, ret, params) \
   using name##Fn = ret(*) params;              \
@@ -110,6 +109,7 @@ constexpr Enum kSrcAlpha = 0x0302, kOneMinusSrcAlpha = 0x0303, kOne = 1;
 constexpr Enum kLess = 0x0201, kLequal = 0x0203, kBack = 0x0405, kCcw = 0x0901;
 constexpr Enum kVendor = 0x1F00, kRenderer = 0x1F01, kVersion = 0x1F02;
 constexpr Enum kRgba = 0x1908, kRgba8 = 0x8058, kRed = 0x1903, kR8 = 0x8229;
+constexpr Enum kRgb32ui = 0x8D71, kRgbInteger = 0x8D98;
 constexpr Enum kByte = 0x1400, kUnsignedByte = 0x1401, kUnsignedShort = 0x1403,
                kUnsignedInt = 0x1405, kFloat = 0x1406;
 constexpr Enum kPackAlignment = 0x0D05, kUnpackAlignment = 0x0CF5;

@@ -10,11 +10,19 @@
 namespace desktop {
 namespace {
 
-// One instance per quad, its four corners made from the vertex index as a triangle strip.
+// Quads per row of a chunk's quad texture (as the vertex shader reads them): a chunk's most
+// quads, 16^3 cells with six faces each, fit in 24 rows.
+constexpr uint32_t kQuadRow = 1024;
+static_assert(sizeof(voxel::PackedQuad) == 12, "a quad is one RGB32UI texel");
+
+// Six vertices per quad, two triangles, with no vertex attributes: the vertex index picks the
+// quad, read from the chunk's quad texture, and its corner. (Instancing one quad per instance
+// costs a software rasteriser a whole draw per quad.)
 const char* kVertex = R"(
 precision highp float;
 precision highp int;
-layout(location = 0) in uvec3 aQuad;  // place, colour, tile (see PackedQuad)
+precision highp usampler2D;
+uniform usampler2D uQuads;  // place, colour, tile (see PackedQuad), 1024 to a row
 uniform mat4 uViewProj;
 uniform vec3 uOffset;  // chunk origin relative to the eye
 uniform float uDaylight;
@@ -28,7 +36,9 @@ out float vDistance;
 float Level(float level) { return pow(0.85, 15.0 - level); }
 
 void main() {
-  uint place = aQuad.x;
+  int q = gl_VertexID / 6, k = gl_VertexID - q * 6;
+  uvec3 quad = texelFetch(uQuads, ivec2(q & 1023, q >> 10), 0).xyz;
+  uint place = quad.x;
   vec3 cell = vec3(float(place & 15u), float((place >> 4u) & 15u), float((place >> 8u) & 15u));
   float width = float(((place >> 12u) & 15u) + 1u), height = float(((place >> 16u) & 15u) + 1u);
   int face = int((place >> 20u) & 7u);
@@ -39,7 +49,9 @@ void main() {
   // Columns run along z for the x faces and x otherwise; rows along z for the y faces.
   vec3 col = axis == 0 ? vec3(0, 0, 1) : vec3(1, 0, 0);
   vec3 row = axis == 1 ? vec3(0, 0, 1) : vec3(0, 1, 0);
-  vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+  // The strip's corners 0 1 2 3 as its two triangles 0 1 2 and 2 1 3.
+  int strip = k < 3 ? k : (k == 5 ? 3 : 5 - k);
+  vec2 corner = vec2(float(strip & 1), float(strip >> 1));
   // Counter-clockwise seen from the front: the faces whose columns and rows turn the other way
   // walk the strip with the two swapped.
   if (face == 0 || face == 2 || face == 5) corner = corner.yx;
@@ -51,12 +63,12 @@ void main() {
   vec3 lit = max(vec3(sun), torch * vec3(1.0, 0.83, 0.58));
   // Sun only falls straight down, so shade under a roof would be black without some ambient.
   vLight = max(lit, vec3(0.4 * max(uDaylight, 0.15))) * shade;
-  uint c = aQuad.y;
+  uint c = quad.y;
   vColour = vec4(float(c & 255u), float((c >> 8u) & 255u), float((c >> 16u) & 255u),
                  float(c >> 24u)) / 255.0;
   // Tiles repeat across merged faces; on the sides v runs down, so a tile's top row is up.
   vec2 uv = axis == 0 ? vec2(local.z, -local.y) : axis == 1 ? local.xz : vec2(local.x, -local.y);
-  float tile = float(aQuad.z & 65535u);
+  float tile = float(quad.z & 65535u);
   vTexel = vec3(uv, tile < uTileCount ? tile : uWhiteTile);
   vec3 p = uOffset + local;
   vDistance = length(p);
@@ -136,6 +148,7 @@ WorldRenderer::~WorldRenderer() {
   Forget();
   if (program_) gl::DeleteProgram(program_);
   if (tiles_) gl::DeleteTextures(1, &tiles_);
+  if (vao_) gl::DeleteVertexArrays(1, &vao_);
 }
 
 void WorldRenderer::Forget() {
@@ -157,10 +170,12 @@ bool WorldRenderer::Init(const TileSet& tiles, GlslDialect dialect, std::string&
   fogLoc_ = gl::GetUniformLocation(program_, "uFog");
   gl::UseProgram(program_);
   gl::Uniform1i(gl::GetUniformLocation(program_, "uTiles"), 0);
+  gl::Uniform1i(gl::GetUniformLocation(program_, "uQuads"), 1);
   gl::Uniform1f(gl::GetUniformLocation(program_, "uWhiteTile"), float(tiles.WhiteTile()));
   gl::Uniform1f(gl::GetUniformLocation(program_, "uTileCount"), float(tiles.count));
   gl::UseProgram(0);
   UploadTiles(tiles);
+  gl::GenVertexArrays(1, &vao_);  // with no attributes: a draw needs one bound all the same
   return true;
 }
 
@@ -181,45 +196,61 @@ void WorldRenderer::UploadTiles(const TileSet& tiles) {
 }
 
 void WorldRenderer::Upload(GpuChunk& gpu, const voxel::ChunkMesh& mesh) {
-  if (!gpu.vao) {
-    gl::GenVertexArrays(1, &gpu.vao);
-    gl::GenBuffers(1, &gpu.vbo);
-    gl::BindVertexArray(gpu.vao);
-    gl::EnableVertexAttribArray(0);
-    gl::VertexAttribDivisor(0, 1);  // one quad per instance
+  const auto quads = static_cast<uint32_t>(mesh.QuadCount());
+  size_t bytes = 0;
+  if (quads == 0) {
+    if (gpu.texture) gl::DeleteTextures(1, &gpu.texture);
+    gpu.texture = 0;
   } else {
-    gl::BindVertexArray(gpu.vao);
+    if (!gpu.texture) gl::GenTextures(1, &gpu.texture);
+    // As many quads as there are up to a row's width, whole rows after that.
+    const uint32_t width = std::min(quads, kQuadRow), rows = (quads + kQuadRow - 1) / kQuadRow;
+    const uint32_t fullRows = quads / kQuadRow, rest = quads % kQuadRow;
+    gl::ActiveTexture(gl::kTexture0 + 1);
+    gl::BindTexture(gl::kTexture2D, gpu.texture);
+    gl::PixelStorei(gl::kUnpackAlignment, 4);
+    const voxel::PackedQuad* data = mesh.quads.data();
+    // Integer textures are complete only unfiltered.
+    gl::TexParameteri(gl::kTexture2D, gl::kTextureMinFilter, gl::kNearest);
+    gl::TexParameteri(gl::kTexture2D, gl::kTextureMagFilter, gl::kNearest);
+    gl::TexParameteri(gl::kTexture2D, gl::kTextureMaxLevel, 0);
+    gl::TexImage2D(gl::kTexture2D, 0, static_cast<gl::Int>(gl::kRgb32ui),
+                   static_cast<gl::Sizei>(width), static_cast<gl::Sizei>(rows), 0, gl::kRgbInteger,
+                   gl::kUnsignedInt, rest == 0 ? data : nullptr);
+    if (rest != 0) {
+      if (fullRows > 0)
+        gl::TexSubImage2D(gl::kTexture2D, 0, 0, 0, static_cast<gl::Sizei>(width),
+                          static_cast<gl::Sizei>(fullRows), gl::kRgbInteger, gl::kUnsignedInt,
+                          data);
+      gl::TexSubImage2D(gl::kTexture2D, 0, 0, static_cast<gl::Int>(fullRows),
+                        static_cast<gl::Sizei>(rest), 1, gl::kRgbInteger, gl::kUnsignedInt,
+                        data + size_t{fullRows} * kQuadRow);
+    }
+    gl::BindTexture(gl::kTexture2D, 0);
+    gl::ActiveTexture(gl::kTexture0);
+    bytes = size_t{width} * rows * sizeof(voxel::PackedQuad);
   }
-  gl::BindBuffer(gl::kArrayBuffer, gpu.vbo);
-  gl::BufferData(gl::kArrayBuffer, static_cast<gl::Sizeiptr>(mesh.UploadBytes()), mesh.quads.data(),
-                 gl::kStaticDraw);
-  gl::BindVertexArray(0);
-  gpuBytes_ += mesh.UploadBytes();
+  gpuBytes_ += bytes;
   gpuBytes_ -= gpu.bytes;
-  gpu.bytes = mesh.UploadBytes();
+  gpu.bytes = bytes;
   gpu.mesh = &mesh;
   gpu.version = mesh.version;
-  gpu.quadCount = static_cast<uint32_t>(mesh.QuadCount());
+  gpu.quadCount = quads;
   gpu.faceStart = mesh.faceStart;
   ++uploads_;
 }
 
 void WorldRenderer::Release(GpuChunk& gpu) {
-  if (!gpu.vao) return;
-  gl::DeleteVertexArrays(1, &gpu.vao);
-  gl::DeleteBuffers(1, &gpu.vbo);
-  gpu.vao = gpu.vbo = 0;
+  if (gpu.texture) gl::DeleteTextures(1, &gpu.texture);
+  gpu.texture = 0;
   gpuBytes_ -= gpu.bytes;
   gpu.bytes = 0;
 }
 
 void WorldRenderer::DrawQuads(uint32_t first, uint32_t count) {
   if (count == 0) return;
-  // Instanced draws have no base instance in this API subset, so the attribute is pointed at
-  // the range's first quad instead.
-  gl::VertexAttribIPointer(0, 3, gl::kUnsignedInt, sizeof(voxel::PackedQuad),
-                           reinterpret_cast<void*>(uintptr_t{first} * sizeof(voxel::PackedQuad)));
-  gl::DrawArraysInstanced(gl::kTriangleStrip, 0, 4, static_cast<gl::Sizei>(count));
+  gl::DrawArrays(gl::kTriangles, static_cast<gl::Int>(first * 6),
+                 static_cast<gl::Sizei>(count * 6));
 }
 
 void WorldRenderer::DrawChunk(const Visible& v, bool translucent) {
@@ -227,8 +258,7 @@ void WorldRenderer::DrawChunk(const Visible& v, bool translucent) {
   const auto& fs = c.faceStart;
   if (translucent ? c.quadCount == fs[voxel::kFaceCount] : fs[voxel::kFaceCount] == 0) return;
   gl::Uniform3f(offsetLoc_, v.offset.x, v.offset.y, v.offset.z);
-  gl::BindVertexArray(c.vao);
-  gl::BindBuffer(gl::kArrayBuffer, c.vbo);
+  gl::BindTexture(gl::kTexture2D, c.texture);  // on the quads' unit
   if (translucent) {
     DrawQuads(fs[voxel::kFaceCount], c.quadCount - fs[voxel::kFaceCount]);
     return;
@@ -286,7 +316,7 @@ void WorldRenderer::UploadNearest(size_t budgetBytes) {
       p.chunk->owner = std::move(p.owner);
     }
     // A chunk still waiting draws what it had, if anything.
-    if (p.inView && p.chunk->vao && p.chunk->quadCount > 0) visible_.push_back(p.view);
+    if (p.inView && p.chunk->quadCount > 0) visible_.push_back(p.view);
   }
   pending_.clear();
 }
@@ -327,6 +357,8 @@ void WorldRenderer::DrawOpaque(const WorldMeshSource& world, const FirstPersonCa
   gl::Uniform2f(fogLoc_, viewDistance * settings.fogStart, viewDistance);
   gl::ActiveTexture(gl::kTexture0);
   gl::BindTexture(gl::kTexture2DArray, tiles_);
+  gl::ActiveTexture(gl::kTexture0 + 1);
+  gl::BindVertexArray(vao_);
   gl::Enable(gl::kDepthTest);
   gl::DepthFunc(gl::kLequal);
   gl::DepthMask(1);
@@ -339,6 +371,8 @@ void WorldRenderer::DrawOpaque(const WorldMeshSource& world, const FirstPersonCa
             [](const Visible& a, const Visible& b) { return a.distance < b.distance; });
   for (const Visible& v : visible_)
     DrawChunk(v, false);
+  gl::BindTexture(gl::kTexture2D, 0);
+  gl::ActiveTexture(gl::kTexture0);
   gl::BindVertexArray(0);
 }
 
@@ -346,6 +380,8 @@ void WorldRenderer::DrawTranslucent() {
   gl::UseProgram(program_);
   gl::ActiveTexture(gl::kTexture0);
   gl::BindTexture(gl::kTexture2DArray, tiles_);
+  gl::ActiveTexture(gl::kTexture0 + 1);
+  gl::BindVertexArray(vao_);
   gl::Enable(gl::kDepthTest);
   gl::DepthFunc(gl::kLequal);
   gl::Enable(gl::kBlend);
@@ -357,6 +393,8 @@ void WorldRenderer::DrawTranslucent() {
   gl::DepthMask(1);
   gl::Disable(gl::kBlend);
   gl::Disable(gl::kDepthTest);
+  gl::BindTexture(gl::kTexture2D, 0);
+  gl::ActiveTexture(gl::kTexture0);
   gl::BindVertexArray(0);
 }
 

@@ -112,7 +112,7 @@ class WorldRenderer {
 
  private:
   struct GpuChunk {
-    gl::Uint vao = 0, vbo = 0;
+    gl::Uint texture = 0;                    // the quads, none while there are none
     const voxel::ChunkMesh* mesh = nullptr;  // what was uploaded, with its version
     uint32_t version = 0;
     uint32_t quadCount = 0;
@@ -144,10 +144,10 @@ class WorldRenderer {
   void Upload(GpuChunk& gpu, const voxel::ChunkMesh& mesh);
   void Release(GpuChunk& gpu);
   void DrawChunk(const Visible& v, bool translucent);
-  void DrawQuads(uint32_t first, uint32_t count);  // of the bound chunk
+  void DrawQuads(uint32_t first, uint32_t count);  // of the chunk whose quads are bound
   void UploadTiles(const TileSet& tiles);
 
-  gl::Uint program_ = 0, tiles_ = 0;
+  gl::Uint program_ = 0, tiles_ = 0, vao_ = 0;
   gl::Int viewProjLoc_ = -1, offsetLoc_ = -1, daylightLoc_ = -1, skyLoc_ = -1, fogLoc_ = -1;
   std::unordered_map<voxel::ChunkPos, GpuChunk, voxel::ChunkPosHash> chunks_;
   std::vector<Visible> visible_;

@@ -12,8 +12,8 @@ namespace voxel {
 
 constexpr uint16_t kUntextured = 0xFFFF;
 
-// One face rectangle as the GPU reads it, twelve bytes: a renderer draws quads instanced and
-// makes the four corners from the vertex index. Width runs along the face's column axis (z for
+// One face rectangle as the GPU reads it, twelve bytes: a renderer reads each quad whole and
+// makes its corners from the vertex index. Width runs along the face's column axis (z for
 // the x faces, x for the others), height along its row axis (z for the y faces, y otherwise).
 struct PackedQuad {
   uint32_t place;  // lowest cell x | y << 4 | z << 8, (width - 1) << 12, (height - 1) << 16,
