@@ -105,8 +105,8 @@ inline uint32_t NonZeroLanes(Lanes lo, Lanes hi) {
 #endif
 }
 
-// Copies slice s of a direction's faces to rows[0, 16) and clears rows[16, 32); bit r of the
-// result: row r shows a face. A slice lies in one [s] row of the masks or, across them, in
+// Copies slice s of a direction's faces to the sixteen rows; bit r of the result: row r shows
+// a face. A slice lies in one [s] row of the masks or, across them, in
 // column s, which is put together in registers: sixteen word stores read back as two vectors
 // would stall the loads.
 template <bool kSliceMajor>
@@ -143,8 +143,6 @@ inline uint32_t SliceRows(const uint16_t (&faces)[16][16], int s, uint16_t* rows
   }
   Store(rows, lo);
   Store(rows + 8, hi);
-  Store(rows + 16, Lanes{});
-  Store(rows + 24, Lanes{});
   return NonZeroLanes(lo, hi);
 }
 
@@ -162,16 +160,22 @@ struct RowRun {
         _mm_cmpeq_epi16(_mm_and_si128(lo, m), m), _mm_cmpeq_epi16(_mm_and_si128(hi, m), m))));
     return __builtin_ctz(~(holding >> r));
   }
-  // Takes `run` out of the first `count` of the sixteen rows from `rows` on, without a branch.
-  static void Clear(uint16_t* rows, uint32_t run, int count) {
+  // Takes `run` out of rows (r, r + count] of the sixteen at `rows`, without a branch. The
+  // rows are rewritten whole, at the same place each time, so that reading them back (whole
+  // or one row) never waits for stores that overlap it only in part.
+  static void Clear(uint16_t* rows, uint32_t run, int r, int count) {
     const __m128i m = _mm_set1_epi16(static_cast<int16_t>(run));
-    const __m128i n = _mm_set1_epi16(static_cast<int16_t>(count));
-    __m128i* p = reinterpret_cast<__m128i*>(rows);
-    const __m128i lo = _mm_and_si128(_mm_cmpgt_epi16(n, _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)), m);
+    const __m128i from = _mm_set1_epi16(static_cast<int16_t>(r));
+    const __m128i to = _mm_set1_epi16(static_cast<int16_t>(r + count + 1));
+    const __m128i laneLo = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i laneHi = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i lo =
+        _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi16(laneLo, from), _mm_cmplt_epi16(laneLo, to)), m);
     const __m128i hi =
-        _mm_and_si128(_mm_cmpgt_epi16(n, _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15)), m);
-    _mm_storeu_si128(p, _mm_andnot_si128(lo, _mm_loadu_si128(p)));
-    _mm_storeu_si128(p + 1, _mm_andnot_si128(hi, _mm_loadu_si128(p + 1)));
+        _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi16(laneHi, from), _mm_cmplt_epi16(laneHi, to)), m);
+    __m128i* p = reinterpret_cast<__m128i*>(rows);
+    _mm_store_si128(p, _mm_andnot_si128(lo, _mm_load_si128(p)));
+    _mm_store_si128(p + 1, _mm_andnot_si128(hi, _mm_load_si128(p + 1)));
   }
   __m128i lo, hi;
 #else
@@ -182,9 +186,9 @@ struct RowRun {
       ++height;
     return height;
   }
-  static void Clear(uint16_t* rows, uint32_t run, int count) {
-    for (int r = 0; r < count; ++r)
-      rows[r] = static_cast<uint16_t>(rows[r] & ~run);
+  static void Clear(uint16_t* rows, uint32_t run, int r, int count) {
+    for (int k = r + 1; k <= r + count; ++k)
+      rows[k] = static_cast<uint16_t>(rows[k] & ~run);
   }
   const uint16_t* rows_;
 #endif
@@ -588,9 +592,8 @@ void ChunkMesher::CollectRows(uint32_t slices, const Voxel* v, const MeshInput& 
   for (; slices; slices &= slices - 1) {
     const int s = __builtin_ctz(slices);
     const int sliceIndex = s * kSliceStep;
-    // The slice's rows, with room past the last for RowRun::Clear; bit r of `filled`: row r
-    // shows a face.
-    alignas(16) uint16_t rows[32];
+    // The slice's rows; bit r of `filled`: row r shows a face.
+    alignas(16) uint16_t rows[16];
     const uint32_t filled = SliceRows<kSliceMajor>(face_[F], s, rows);
     // Bit c of across[r]: the faces at c and c + 1 of row r merge; of down[r]: the faces at c
     // of rows r and r + 1. Each row is read once, into registers, and compared with the one
@@ -660,7 +663,7 @@ void ChunkMesher::CollectRows(uint32_t slices, const Voxel* v, const MeshInput& 
         const int width = __builtin_ctz(~(link >> c0));  // less one
         const uint32_t run = ((2u << width) - 1) << c0;
         const int height = below.Height(run, r);  // less one
-        RowRun::Clear(rows + r + 1, run, height);
+        RowRun::Clear(rows, run, r, height);
         emit(rowBits | uint32_t(c0) << (4 * A::kCol) | uint32_t(width) << 12 |
                  uint32_t(height) << 16 | lightAt(s, r, c0) << 24,
              typeAt(s, r, c0), row + c0 * kColStep);
