@@ -394,18 +394,21 @@ void ChunkMesher::CullSameType(const ChunkMasks& m, const Voxel* v, const MeshIn
     Store(clear[y] + 8, hi);
     clearRows[y] = NonZeroLanes(lo, hi);
   }
-  TypeRow types[16][16];
-  int first = -1;  // the type of the first see-through cell
-  bool oneType = true;
-  for (int y = 0; y < 16; ++y) {
+  // Whether every see-through cell is of the first one's type.
+  int firstY = 0;
+  while (!clearRows[firstY])
+    ++firstY;
+  const int firstZ = __builtin_ctz(clearRows[firstY]);
+  const TypeRow first =
+      SameType(v[VoxelIndex(__builtin_ctz(clear[firstY][firstZ]), firstY, firstZ)].type);
+  uint32_t others = 0;
+  for (int y = firstY; y < 16; ++y) {
     for (uint32_t b = clearRows[y]; b; b &= b - 1) {
       const int z = __builtin_ctz(b);
-      const TypeRow t = LoadTypes(v + VoxelIndex(0, y, z));
-      types[y][z] = t;
-      if (first < 0) first = v[VoxelIndex(__builtin_ctz(clear[y][z]), y, z)].type;
-      oneType &= (Equal(t, SameType(static_cast<uint8_t>(first))) & clear[y][z]) == clear[y][z];
+      others |= ~Equal(LoadTypes(v + VoxelIndex(0, y, z)), first) & clear[y][z];
     }
   }
+  const bool oneType = others == 0;
   auto cull = [](uint16_t& face, uint32_t bits) { face &= static_cast<uint16_t>(~bits); };
   if (oneType) {
     // All of one type (leaves, or water): a see-through pair is a same-type pair, and the
@@ -425,6 +428,10 @@ void ChunkMesher::CullSameType(const ChunkMasks& m, const Voxel* v, const MeshIn
       CullClearBeside(clearT, face_[kPosX][y], face_[kNegX][y]);
     }
   } else {
+    TypeRow types[16][16];
+    for (int y = 0; y < 16; ++y)
+      for (uint32_t b = clearRows[y]; b; b &= b - 1)
+        types[y][__builtin_ctz(b)] = LoadTypes(v + VoxelIndex(0, y, __builtin_ctz(b)));
     for (int y = 0; y < 16; ++y) {
       for (uint32_t b = clearRows[y]; b; b &= b - 1) {
         const int z = __builtin_ctz(b);
@@ -662,8 +669,13 @@ void ChunkMesher::CollectRows(uint32_t slices, const Voxel* v, const MeshInput& 
         const int c0 = __builtin_ctz(starts);
         const int width = __builtin_ctz(~(link >> c0));  // less one
         const uint32_t run = ((2u << width) - 1) << c0;
-        const int height = below.Height(run, r);  // less one
-        RowRun::Clear(rows, run, r, height);
+        int height = 0;  // less one
+        // Sparse rows (a surface) mostly end a quad in its first row; dense ones (random
+        // fill) go either way, which no branch predicts.
+        if (kPlanes || (down[r] & run) == run) {
+          height = below.Height(run, r);
+          RowRun::Clear(rows, run, r, height);
+        }
         emit(rowBits | uint32_t(c0) << (4 * A::kCol) | uint32_t(width) << 12 |
                  uint32_t(height) << 16 | lightAt(s, r, c0) << 24,
              typeAt(s, r, c0), row + c0 * kColStep);
