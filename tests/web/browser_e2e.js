@@ -227,6 +227,16 @@ async function firstVisit(page, vp, dir) {
   await sleep(1000);
   img = await screen(page, dir, where + '-3-world');
   checkWorldScreen(img, where);
+  // The canvas holds the pixels the render scale in effect says (a slow machine draws fewer).
+  const drawn = await page.evaluate(function () {
+    const c = document.getElementById('canvas');
+    return { scale: Module.quarrimoRenderScale, width: c.width, height: c.height };
+  });
+  assert.ok(drawn.scale >= 0.5 && drawn.scale <= 1, where + ': the render scale is within its range');
+  assert.ok(Math.abs(drawn.width - vp.width * 2 * drawn.scale) <= 1 &&
+            Math.abs(drawn.height - vp.height * 2 * drawn.scale) <= 1,
+            where + ': the canvas is drawn at the render scale (' + JSON.stringify(drawn) + ')');
+  vp.scale = drawn.scale;
 
   // A drag on the world looks down at the ground in front...
   const look = { x: vp.width * 0.62, y: vp.height * 0.25 };
@@ -382,7 +392,7 @@ async function main() {
           await offline(page, vp);
         }
         assert.deepEqual(page.errors, [], vp.name + ': the page raised no errors');
-        console.log('ok ' + vp.name + ' ' + vp.width + 'x' + vp.height);
+        console.log('ok ' + vp.name + ' ' + vp.width + 'x' + vp.height + ' (render scale ' + vp.scale.toFixed(2) + ')');
         ++passed;
       } catch (e) {
         console.log('FAILED ' + vp.name + ': ' + (e.stack || e));

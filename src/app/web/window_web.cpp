@@ -1,7 +1,7 @@
 // The browser backend of window.h: the page's canvas with a WebGL 2 context, sized in device
-// pixels (CSS size times devicePixelRatio), and the page's mouse, touch, keyboard, focus and
-// visibility events and its game controllers in plain terms. Presenting is the browser's: a
-// frame shows when the animation-frame callback that drew it returns.
+// pixels (CSS size times devicePixelRatio) times the render scale, and the page's mouse, touch,
+// keyboard, focus and visibility events and its game controllers in plain terms. Presenting is
+// the browser's: a frame shows when the animation-frame callback that drew it returns.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 #include <emscripten/html5_webgl.h>
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "app/desktop/gl_api.h"
+#include "app/desktop/render_scale.h"
 #include "app/desktop/window.h"
 
 namespace desktop {
@@ -24,17 +25,27 @@ constexpr const char* kCanvas = "#canvas";
 struct WebWindow {
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
   std::deque<InputEvent> events;
-  int width = 1, height = 1;  // device pixels
-  double ratio = 1;           // device pixels per CSS pixel
+  int width = 1, height = 1;  // drawn pixels
+  double ratio = 1;           // drawn pixels per CSS pixel: the device's times the render scale
+  double device = 1;          // the device's pixels per CSS pixel
   bool captured = false;      // asked for
   bool locked = false;        // the page holds the pointer lock
   bool textInput = false;
+  // Fewer pixels than the device has while frames come too slowly; the browser stretches them
+  // to the canvas's size.
+  RenderScale scale;
+  bool rescaled = false;  // the scale changed after a frame: the canvas follows at the next
 
-  // Follows the canvas's CSS size; true when the drawable size changed.
+  // Follows the canvas's CSS size, the device's pixel ratio and the render scale; true when the
+  // drawable size changed.
   bool Resize() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-    ratio = emscripten_get_device_pixel_ratio();
+    device = emscripten_get_device_pixel_ratio();
+    scale.SetLowest(static_cast<float>(1 / device));  // never coarser than the page's points
+    ratio = device * scale.Scale();
+    // The page and the benchmark show the scale in effect.
+    EM_ASM({ Module.quarrimoRenderScale = $0; }, scale.Scale());
     const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
     const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
     if (w == width && h == height) return false;
@@ -113,8 +124,9 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* data) {
   out.y = static_cast<float>(e->targetY) * r;
   if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
     out.kind = InputEvent::Kind::PointerMove;
-    out.dx = static_cast<float>(e->movementX) * r;
-    out.dy = static_cast<float>(e->movementY) * r;
+    // Looking turns by the device's pixels, whatever the render scale.
+    out.dx = static_cast<float>(e->movementX * impl.device);
+    out.dy = static_cast<float>(e->movementY * impl.device);
   } else {
     out.kind = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? InputEvent::Kind::PointerDown
                                                   : InputEvent::Kind::PointerUp;
@@ -218,6 +230,13 @@ std::unique_ptr<Window> Window::Open(const WindowOptions&, std::string& error) {
     error = "WebGL 2 lacks " + missing;
     return nullptr;
   }
+  // The page's address may hold the scale (`?scale=1`: always the whole resolution).
+  const double fixed = EM_ASM_DOUBLE({
+    const v = parseFloat(new URLSearchParams(location.search).get("scale"));
+    return v > 0 ? v : 0;
+  });
+  impl->scale.SetLowest(static_cast<float>(1 / emscripten_get_device_pixel_ratio()));
+  if (fixed > 0) impl->scale.Fix(static_cast<float>(fixed));
   impl->width = impl->height = 0;
   impl->Resize();
   WebWindow* d = impl.get();
@@ -242,13 +261,20 @@ std::unique_ptr<Window> Window::Open(const WindowOptions&, std::string& error) {
 }
 
 bool Window::PollEvent(InputEvent& out) {
+  // Resizing the canvas clears it, so a new scale waits for the start of the next frame.
+  if (impl_->rescaled) {
+    impl_->rescaled = false;
+    OnResize(0, nullptr, impl_.get());
+  }
   if (impl_->events.empty()) return false;
   out = impl_->events.front();
   impl_->events.pop_front();
   return true;
 }
 
-void Window::Present() {}
+void Window::Present() {
+  if (impl_->scale.Frame(emscripten_get_now() / 1000)) impl_->rescaled = true;
+}
 
 int Window::DrawableWidth() const {
   return impl_->width;
