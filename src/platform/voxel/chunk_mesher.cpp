@@ -670,11 +670,18 @@ void ChunkMesher::CollectRows(uint32_t slices, const Voxel* v, const MeshInput& 
         const int width = __builtin_ctz(~(link >> c0));  // less one
         const uint32_t run = ((2u << width) - 1) << c0;
         int height = 0;  // less one
-        // Sparse rows (a surface) mostly end a quad in its first row; dense ones (random
-        // fill) go either way, which no branch predicts.
-        if (kPlanes || (down[r] & run) == run) {
+        if (kPlanes) {
+          // Dense rows (random fill) reach down or not at random, which no branch predicts:
+          // one compare of the slice's rows, and a clear without a branch.
           height = below.Height(run, r);
           RowRun::Clear(rows, run, r, height);
+        } else if ((down[r] & run) == run) {
+          // A surface's few rows: a quad that reaches down is followed row by row, in word
+          // stores that the next rows read back at once (behind a vector clear, each row
+          // would wait for the last quad of the row before).
+          do {
+            rows[r + ++height] &= static_cast<uint16_t>(~run);
+          } while ((down[r + height] & run) == run);
         }
         emit(rowBits | uint32_t(c0) << (4 * A::kCol) | uint32_t(width) << 12 |
                  uint32_t(height) << 16 | lightAt(s, r, c0) << 24,
