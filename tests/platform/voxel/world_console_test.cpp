@@ -58,7 +58,12 @@ TEST_F(WorldConsoleTest, SaveThenLoadPutsTheWorldBackAsItWasSaved) {
   EXPECT_EQ(W().SaveFileName(), "slot1");
   EXPECT_FALSE(W().FirstLoad());
   EXPECT_EQ(Ui().Status(), "World slot1 loaded");
-  Frames(10);  // the loaded chunks are meshed again around the player
+  // The loaded chunks are meshed again around the player, as fast as the machine allows.
+  for (int i = 0; i < 600; ++i) {
+    Frames(1);
+    const Chunk* c = W().world().FindChunk({0, 0, 0});
+    if (c && c->rendered && c->sceneHandle) break;
+  }
   ASSERT_NE(W().world().FindChunk({0, 0, 0}), nullptr);
   EXPECT_TRUE(W().world().FindChunk({0, 0, 0})->rendered);
   EXPECT_NE(W().world().FindChunk({0, 0, 0})->sceneHandle, nullptr);
