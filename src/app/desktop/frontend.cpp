@@ -271,23 +271,23 @@ void Frontend::AddItemIcons(engine::Runtime& runtime) {
   for (const voxel::InventoryItem& entry : w->playerItems().Items()) {
     if (!entry.item) continue;
     const std::string& icon = entry.item->icon;
-    if (atlas_->Has(icon) || iconsFailed_.count(icon)) continue;
+    const bool isModel = icon.starts_with(kModelIcon);
+    // Other names are the atlas's own sprites, or none: the item's colour shows.
+    if ((!isModel && !icon.starts_with(kVoxelIcon)) || atlas_->Has(icon) ||
+        iconsFailed_.count(icon))
+      continue;
     std::string error;
     std::optional<IconImage> image;
-    if (icon.starts_with(kModelIcon)) {
+    if (isModel) {
       if (const std::optional<voxel::ModelDefinition> model = voxel::LoadModel(
               runtime.GetContent(), icon.substr(kModelIcon.size()), w->catalogue(), &error)) {
         image = DrawModelIcon(*model, w->catalogue(), tiles, kModelIconSize);
       }
-    } else if (icon.starts_with(kVoxelIcon)) {
-      if (const std::optional<voxel::VoxelTypeId> type =
-              w->catalogue().IdOf(icon.substr(kVoxelIcon.size()))) {
-        image = DrawVoxelIcon(w->catalogue(), *type, tiles, kModelIconSize);
-      } else {
-        error = "no such voxel type";
-      }
+    } else if (const std::optional<voxel::VoxelTypeId> type =
+                   w->catalogue().IdOf(icon.substr(kVoxelIcon.size()))) {
+      image = DrawVoxelIcon(w->catalogue(), *type, tiles, kModelIconSize);
     } else {
-      continue;  // a sprite of the atlas, or none: the item's colour shows
+      error = "no such voxel type";
     }
     if (!image) {
       engine::Log::Warning("icon '" + icon + "': " + error);

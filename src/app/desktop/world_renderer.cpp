@@ -202,18 +202,22 @@ void WorldRenderer::Upload(GpuChunk& gpu, const voxel::ChunkMesh& mesh) {
     if (gpu.texture) gl::DeleteTextures(1, &gpu.texture);
     gpu.texture = 0;
   } else {
-    if (!gpu.texture) gl::GenTextures(1, &gpu.texture);
     // As many quads as there are up to a row's width, whole rows after that.
     const uint32_t width = std::min(quads, kQuadRow), rows = (quads + kQuadRow - 1) / kQuadRow;
     const uint32_t fullRows = quads / kQuadRow, rest = quads % kQuadRow;
     gl::ActiveTexture(gl::kTexture0 + 1);
-    gl::BindTexture(gl::kTexture2D, gpu.texture);
+    if (!gpu.texture) {
+      gl::GenTextures(1, &gpu.texture);
+      gl::BindTexture(gl::kTexture2D, gpu.texture);
+      // Integer textures are complete only unfiltered.
+      gl::TexParameteri(gl::kTexture2D, gl::kTextureMinFilter, gl::kNearest);
+      gl::TexParameteri(gl::kTexture2D, gl::kTextureMagFilter, gl::kNearest);
+      gl::TexParameteri(gl::kTexture2D, gl::kTextureMaxLevel, 0);
+    } else {
+      gl::BindTexture(gl::kTexture2D, gpu.texture);
+    }
     gl::PixelStorei(gl::kUnpackAlignment, 4);
     const voxel::PackedQuad* data = mesh.quads.data();
-    // Integer textures are complete only unfiltered.
-    gl::TexParameteri(gl::kTexture2D, gl::kTextureMinFilter, gl::kNearest);
-    gl::TexParameteri(gl::kTexture2D, gl::kTextureMagFilter, gl::kNearest);
-    gl::TexParameteri(gl::kTexture2D, gl::kTextureMaxLevel, 0);
     gl::TexImage2D(gl::kTexture2D, 0, static_cast<gl::Int>(gl::kRgb32ui),
                    static_cast<gl::Sizei>(width), static_cast<gl::Sizei>(rows), 0, gl::kRgbInteger,
                    gl::kUnsignedInt, rest == 0 ? data : nullptr);
