@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/cli_options.h"
+
 namespace desktop_test {
 
 const ContentUi& LoadContentUi() {
@@ -42,6 +44,18 @@ std::unique_ptr<desktop::Window> OffscreenWindow(int width, int height) {
   auto window = desktop::Window::Open(options, error);
   EXPECT_TRUE(window) << error;
   return window;
+}
+
+std::unique_ptr<GameSession> ShippedGame(const std::string& dataDir, const std::string& clock) {
+  CliOptions options;
+  options.headless = true;
+  options.dataDir = dataDir;
+  options.contentDir = QUARRIMO_CONTENT_DIR;
+  options.clock = clock;
+  int exitCode = 0;
+  std::unique_ptr<GameSession> session = GameSession::Open(options, exitCode);
+  EXPECT_TRUE(session) << "the game did not start: exit code " << exitCode;
+  return session;
 }
 
 desktop::Pixels ReadPng(const std::string& path) {

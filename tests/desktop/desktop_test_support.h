@@ -15,6 +15,7 @@
 #include "app/desktop/sprite_atlas.h"
 #include "app/desktop/window.h"
 #include "app/desktop/world_renderer.h"
+#include "app/game_app.h"
 
 namespace desktop_test {
 
@@ -31,6 +32,11 @@ struct ContentUi {
   std::string error;
 };
 const ContentUi& LoadContentUi();
+
+// The game on the shipped content, in-process and headless, over the profile in `dataDir`, its
+// device clock starting at `clock`; fails the test (and returns null) when it cannot start.
+std::unique_ptr<GameSession> ShippedGame(const std::string& dataDir,
+                                         const std::string& clock = "2024-03-15T12:00:00+00:00");
 
 // Reads a PNG as opaque RGBA; empty pixels (width 0) when it cannot.
 desktop::Pixels ReadPng(const std::string& path);

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/cli_options.h"
 #include "app/desktop/text_layout.h"
 #include "app/desktop/ui_view.h"
 #include "app/frame_loop.h"
@@ -74,14 +73,8 @@ class ScreenLayout : public ::testing::Test {
     const desktop_test::ContentUi& ui = desktop_test::LoadContentUi();
     ASSERT_TRUE(ui.font) << ui.error;
     font_ = ui.font;
-    CliOptions options;
-    options.headless = true;
-    options.dataDir = dir_.path;
-    options.contentDir = QUARRIMO_CONTENT_DIR;
-    options.clock = "2024-03-15T12:00:00+00:00";
-    int exitCode = 0;
-    session_ = GameSession::Open(options, exitCode);
-    ASSERT_TRUE(session_) << exitCode;
+    session_ = desktop_test::ShippedGame(dir_.path);
+    ASSERT_TRUE(session_);
   }
   void TearDown() override { session_.reset(); }
 

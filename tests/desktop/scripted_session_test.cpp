@@ -1,5 +1,7 @@
-// Scripted sessions of the real program, in a window through SDL's offscreen driver and Mesa's
-// software OpenGL (and headless for comparison), checked through their screenshots' pixels.
+// Scripted sessions of the real program, checked through their screenshots' pixels. They run
+// headless (the renderer draws offscreen), which is quicker to start; one test plays the same
+// scripts in a window through SDL's offscreen driver and Mesa's software OpenGL as well, and
+// holds the two to the same frames.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -103,7 +105,7 @@ std::string LoadingScript(const std::string& dir) {
 
 TEST(ScriptedSession, TheLoadingBarFillsAndTheStartButtonAppearsAfterEightSeconds) {
   TempDir shots;
-  Session run = Quarrimo(LoadingScript(shots.path), true);
+  Session run = Quarrimo(LoadingScript(shots.path), false);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   Pixels t0 = ReadPng(shots.path + "/t0.png"), t3 = ReadPng(shots.path + "/t3.png"),
          t7 = ReadPng(shots.path + "/t7.png"), t8 = ReadPng(shots.path + "/t8.png"),
@@ -216,7 +218,7 @@ TEST(ScriptedSession, TheWorldSceneShowsTheTerrainUnderTheSkyWithTheHudAtAnySize
     TempDir shots;
     const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
     Session run = Quarrimo(std::string(kIntoTheWorld) + "screenshot " + shots.path + "/w.png\n",
-                           true, "--window-size " + size);
+                           false, "--window-size " + size);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     Pixels p = ReadPng(shots.path + "/w.png");
     ASSERT_EQ(p.width, c.width);
@@ -262,7 +264,7 @@ TEST(ScriptedSession, EachPopupDarkensTheWorldBehindItAndAnInterstitialTakesTheS
   }
   script += "admanager show-interstitial\nframes 3\nscreenshot " + shots.path + "/ad.png\n" +
             "ads close\nwait 0.5\nscreenshot " + shots.path + "/after.png\n";
-  Session run = Quarrimo(script, true);
+  Session run = Quarrimo(script, false);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   ASSERT_NE(run.out.find("{\"showPopupAds\":true}"), std::string::npos) << run.out;
   const Pixels world = ReadPng(shots.path + "/world.png");
@@ -297,7 +299,7 @@ TEST(ScriptedSession, TheSkyAndTheLightFollowTheDeviceClocksTimeOfDay) {
                              shot("torch") + "look 0 0\nclock 2024-06-01T06:00:00+02:00\n" +
                              shot("dawn") + "clock 2024-06-01T13:00:00+02:00\n" + shot("day") +
                              "daytime 23:00\n" + shot("fixed");
-  Session run = Quarrimo(script, true, "--clock 2024-06-01T23:30:00+02:00");
+  Session run = Quarrimo(script, false, "--clock 2024-06-01T23:30:00+02:00");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   Pixels night = ReadPng(shots.path + "/night.png"), dawn = ReadPng(shots.path + "/dawn.png");
   Pixels day = ReadPng(shots.path + "/day.png"), fixed = ReadPng(shots.path + "/fixed.png");
@@ -332,7 +334,7 @@ TEST(ScriptedSession, ModelItemsShowIconsDrawnFromTheirModels) {
                              "click BtnInventory\nwait 0.6\nclick InventoryPopup/TabModel\n"
                              "frames 3\nscreenshot " +
                              shots.path + "/models.png\n",
-                         true);
+                         false);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   Pixels p = ReadPng(shots.path + "/models.png");
   ASSERT_EQ(p.width, 1280);
@@ -352,7 +354,7 @@ TEST(ScriptedSession, ModelItemsShowIconsDrawnFromTheirModels) {
 TEST(ScriptedSession, TheLayoutFollowsTheWindowSize) {
   TempDir shots;
   Session run =
-      Quarrimo("wait 3\nscreenshot " + shots.path + "/small.png\n", true, "--window-size 800x600");
+      Quarrimo("wait 3\nscreenshot " + shots.path + "/small.png\n", false, "--window-size 800x600");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   Pixels p = ReadPng(shots.path + "/small.png");
   ASSERT_EQ(p.width, 800);

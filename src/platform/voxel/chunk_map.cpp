@@ -37,14 +37,4 @@ Voxel ChunkMap::Get(VoxelPos p) const {
   return c ? c->Get(LocalIndexOf(p)) : Voxel{};
 }
 
-void ChunkMap::ForEach(const std::function<void(Chunk&)>& fn) {
-  for (auto& [pos, chunk] : chunks_)
-    fn(*chunk);
-}
-
-void ChunkMap::ForEach(const std::function<void(const Chunk&)>& fn) const {
-  for (const auto& [pos, chunk] : chunks_)
-    fn(*chunk);
-}
-
 }  // namespace voxel

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -24,8 +23,18 @@ class ChunkMap {
   // Voxel lookup across chunks; cells of missing chunks read as empty air.
   Voxel Get(VoxelPos p) const;
 
-  void ForEach(const std::function<void(Chunk&)>& fn);
-  void ForEach(const std::function<void(const Chunk&)>& fn) const;
+  // Calls `fn(chunk)` for every chunk, in no particular order; the map must not change meanwhile.
+  // A template, so that a walk made every few frames wraps nothing on the heap.
+  template <class Fn>
+  void ForEach(Fn&& fn) {
+    for (auto& [pos, chunk] : chunks_)
+      fn(*chunk);
+  }
+  template <class Fn>
+  void ForEach(Fn&& fn) const {
+    for (const auto& [pos, chunk] : chunks_)
+      fn(static_cast<const Chunk&>(*chunk));
+  }
 
  private:
   std::unordered_map<ChunkPos, std::unique_ptr<Chunk>, ChunkPosHash> chunks_;

@@ -14,12 +14,6 @@ namespace {
 constexpr double kMaxSubstep = 1.0 / 120;
 constexpr float kRestSpeed = 0.5f;  // slower impacts stop instead of bouncing
 
-struct Began {
-  engine::Ref<engine::Object> body;
-  engine::Ref<engine::Object> other;  // empty for the terrain
-  engine::Vec3 point, normal;
-};
-
 float& At(engine::Vec3& v, int axis) {
   return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
 }
@@ -125,14 +119,21 @@ void RigidBody::OnDisabled() {
 void Physics::Step(const std::vector<RigidBody*>& all, const ChunkMap& chunks,
                    const FloatingOrigin& origin, double dt, double gravity) {
   if (!(dt > 0) || all.empty()) return;
-  std::vector<RigidBody*> bodies = all;
+  std::vector<RigidBody*>& bodies = bodies_;
+  bodies.assign(all.begin(), all.end());
   std::erase_if(bodies, [](RigidBody* b) { return b->Owner().IsDestroyPending(); });
   const int substeps = static_cast<int>(std::ceil(dt / kMaxSubstep));
   const double h = dt / substeps;
 
-  std::vector<char> terrain(bodies.size(), 0);
-  std::vector<std::vector<const engine::Object*>> touched(bodies.size());
-  std::vector<Began> began;
+  std::vector<char>& terrain = terrain_;
+  terrain.assign(bodies.size(), 0);
+  // Resized, never shrunk: each inner list keeps its room for the next step.
+  std::vector<std::vector<const engine::Object*>>& touched = touched_;
+  if (touched.size() < bodies.size()) touched.resize(bodies.size());
+  for (size_t i = 0; i < bodies.size(); ++i)
+    touched[i].clear();
+  std::vector<Began>& began = began_;
+  began.clear();
 
   for (int s = 0; s < substeps; ++s) {
     // Bodies against voxels.
@@ -231,6 +232,7 @@ void Physics::Step(const std::vector<RigidBody*>& all, const ChunkMap& chunks,
     if (c.other && c.other->IsDestroyPending()) continue;
     Notify(*body, {c.other.Get(), c.point, c.normal});
   }
+  began.clear();
 }
 
 }  // namespace voxel

@@ -50,12 +50,25 @@ class RigidBody : public engine::Component {
   std::vector<RigidBody*>* all_ = nullptr;             // the world services' list; null while inert
 };
 
+// Keeps its working lists from step to step, so that a step allocates nothing once they have
+// grown to the world's number of bodies.
 class Physics {
  public:
   // Moves every enabled, non-kinematic body of `all` by one step of `dt` seconds (split into
   // short substeps), resolves voxel and body contacts, then reports the contacts that began.
-  static void Step(const std::vector<RigidBody*>& all, const ChunkMap& chunks,
-                   const FloatingOrigin& origin, double dt, double gravity);
+  void Step(const std::vector<RigidBody*>& all, const ChunkMap& chunks,
+            const FloatingOrigin& origin, double dt, double gravity);
+
+ private:
+  struct Began {
+    engine::Ref<engine::Object> body;
+    engine::Ref<engine::Object> other;  // empty for the terrain
+    engine::Vec3 point, normal;
+  };
+  std::vector<RigidBody*> bodies_;  // those of `all` not on their way out
+  std::vector<char> terrain_;       // per body: touched solid voxels in this step
+  std::vector<std::vector<const engine::Object*>> touched_;  // per body: bodies touched
+  std::vector<Began> began_;
 };
 
 }  // namespace voxel

@@ -261,7 +261,7 @@ void VoxelWorld::OnFrame() {
   }
   if (!ready_ && StartAreaMeshed()) EndStartupWait();
 
-  Physics::Step(services_->bodies, world().chunks(), origin(), time.deltaTime, gravity);
+  physics_.Step(services_->bodies, world().chunks(), origin(), time.deltaTime, gravity);
   // A snapshot, kept between frames so that stepping the agents allocates nothing.
   agentSnapshot_.assign(services_->agents.begin(), services_->agents.end());
   for (NavAgent* agent : agentSnapshot_)

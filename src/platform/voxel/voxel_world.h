@@ -30,6 +30,7 @@
 #include "platform/voxel/perlin_terrain.h"
 #include "platform/voxel/placeholder.h"
 #include "platform/voxel/player.h"
+#include "platform/voxel/rigid_body.h"
 #include "platform/voxel/voxel_damage.h"
 #include "platform/voxel/voxel_model.h"
 #include "platform/voxel/voxel_ray.h"
@@ -283,6 +284,7 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   BuildOutcome BuildModel(ItemDefinition& item);
 
   std::vector<NavAgent*> agentSnapshot_;
+  Physics physics_;
 
   WorldServices* services_ = nullptr;  // the program's, checked at creation; null while inert
   std::shared_ptr<WorldSession> session_;
