@@ -19,6 +19,13 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path);
 }
 
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 GameRun RunProgram(const std::string& args, const std::string& env) {
   return RunBinary(QUARRIMO_BINARY, args, env);
 }

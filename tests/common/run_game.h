@@ -42,4 +42,7 @@ struct TempDir {
   std::string path;
 };
 
+// The bytes of a file; empty when it cannot be read.
+std::string ReadText(const std::string& path);
+
 }  // namespace testing_support

@@ -90,8 +90,7 @@ std::string Display::Screenshot(engine::Runtime& runtime, std::string_view file,
 }
 
 bool Display::WorldPicture(engine::Runtime& runtime, const std::string& path) {
-  constexpr int kPictureWidth = 192;  // the worlds list shows it small
-  return frontend_ && frontend_->WorldPicture(runtime, path, kPictureWidth);
+  return frontend_ && frontend_->WorldPicture(runtime, path);
 }
 
 std::string Display::Timings(std::string_view args, std::string& out) {

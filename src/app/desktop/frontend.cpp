@@ -13,6 +13,7 @@
 #include "platform/engine/ui/ui_events.h"
 #include "platform/engine/ui/ui_layout.h"
 #include "platform/voxel/default_world_ui.h"
+#include "platform/voxel/world_picture.h"
 #include "platform/voxel/world_view.h"
 
 namespace desktop {
@@ -417,7 +418,7 @@ const Pixels& Frontend::Capture(engine::Runtime& runtime) {
   return capture_;
 }
 
-bool Frontend::WorldPicture(engine::Runtime& runtime, const std::string& path, int width) {
+bool Frontend::WorldPicture(engine::Runtime& runtime, const std::string& path) {
   SyncView(runtime);
   const int w = window_->DrawableWidth(), h = window_->DrawableHeight();
   if (world_ || !worldView_.Sync(worldRenderer_, worldSettings_)) return false;
@@ -428,7 +429,9 @@ bool Frontend::WorldPicture(engine::Runtime& runtime, const std::string& path, i
   worldSettings_.uploadBudgetBytes = budget;
   ReadFramebuffer(w, h, capture_);
   std::string error;
-  if (WritePng(path, Downscale(capture_, width), error)) return true;
+  // The worlds list shows it small, and reads no picture larger than this.
+  if (WritePng(path, Downscale(capture_, voxel::kPictureWidth, voxel::kPictureHeight), error))
+    return true;
   engine::Log::Error(error);
   return false;
 }

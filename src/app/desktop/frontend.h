@@ -64,9 +64,10 @@ class Frontend final : public FrameVerbs {
 
   // Renders the current state and writes it as a PNG; false with `error` on failure.
   bool Screenshot(engine::Runtime& runtime, const std::string& path, std::string& error);
-  // Draws the running world alone (no UI, no overlays) and writes it `width` pixels wide as
-  // a PNG: the picture of a save. False when no world is shown or the file cannot be written.
-  bool WorldPicture(engine::Runtime& runtime, const std::string& path, int width);
+  // Draws the running world alone (no UI, no overlays) and writes it, shrunk to the size of a
+  // save's picture (voxel::kPictureWidth by voxel::kPictureHeight), as a PNG: the picture of a
+  // save. False when no world is shown or the file cannot be written.
+  bool WorldPicture(engine::Runtime& runtime, const std::string& path);
   // Renders the current state and reads it back (tests).
   const Pixels& Capture(engine::Runtime& runtime);
 

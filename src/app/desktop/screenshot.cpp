@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/desktop/gl_api.h"
+#include "platform/engine/atomic_file.h"
 
 namespace desktop {
 
@@ -30,10 +31,23 @@ bool WritePng(const std::string& path, const Pixels& pixels, std::string& error)
   std::filesystem::path file(path);
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  // Made in memory and written as every file of the profile is: never through a link, never
+  // half there.
+  std::vector<uint8_t> png;
+  auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+  };
   if (pixels.width <= 0 || pixels.height <= 0 ||
-      !stbi_write_png(path.c_str(), pixels.width, pixels.height, 4, pixels.rgba.data(),
-                      pixels.width * 4)) {
+      !stbi_write_png_to_func(append, &png, pixels.width, pixels.height, 4, pixels.rgba.data(),
+                              pixels.width * 4)) {
     error = "cannot write the screenshot " + path;
+    return false;
+  }
+  std::string why;
+  if (!engine::WriteFileAtomically(file, png.data(), png.size(), &why)) {
+    error = "cannot write the screenshot " + path + ": " + why;
     return false;
   }
   return true;
@@ -47,16 +61,30 @@ std::string NewScreenshotPath(const std::string& folder) {
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   std::filesystem::path base = std::filesystem::path(folder) / ("quarrimo-" + std::string(stamp));
   std::string path = base.string() + ".png";
-  for (int n = 2; std::filesystem::exists(path); ++n)
+  // Anything under a name takes it, a link to nowhere too: a screenshot replaces nothing.
+  auto taken = [](const std::string& p) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found;
+  };
+  for (int n = 2; taken(path); ++n)
     path = base.string() + "-" + std::to_string(n) + ".png";
   return path;
 }
 
-Pixels Downscale(const Pixels& in, int width) {
-  if (width <= 0 || in.width <= width || in.height <= 0) return in;
+Pixels Downscale(const Pixels& in, int maxWidth, int maxHeight) {
+  if (in.width <= 0 || in.height <= 0 || maxWidth <= 0 || maxHeight <= 0 ||
+      (in.width <= maxWidth && in.height <= maxHeight)) {
+    return in;
+  }
   Pixels out;
-  out.width = width;
-  out.height = std::max(1, static_cast<int>(int64_t{in.height} * width / in.width));
+  // The side that overflows the box more sets the scale; the other keeps the aspect.
+  if (int64_t{in.width} * maxHeight >= int64_t{in.height} * maxWidth) {
+    out.width = maxWidth;
+    out.height = std::max(1, static_cast<int>(int64_t{in.height} * maxWidth / in.width));
+  } else {
+    out.height = maxHeight;
+    out.width = std::max(1, static_cast<int>(int64_t{in.width} * maxHeight / in.height));
+  }
   out.rgba.resize(size_t(out.width) * out.height * 4);
   for (int y = 0; y < out.height; ++y) {
     const int y0 = y * in.height / out.height,

@@ -1,8 +1,8 @@
 #include "app/desktop/ui_drawer.h"
 
-#include <stb_image.h>
-
 #include <vector>
+
+#include "platform/voxel/world_picture.h"
 
 namespace desktop {
 namespace {
@@ -118,11 +118,10 @@ gl::Uint UiDrawer::PictureTexture(const std::string& file) {
   Picture& p = it->second;
   if (p.texture) gl::DeleteTextures(1, &p.texture);
   p = {0, written};
-  int w = 0, h = 0, channels = 0;
-  unsigned char* pixels = ec ? nullptr : stbi_load(file.c_str(), &w, &h, &channels, 4);
-  if (!pixels) return 0;
-  p.texture = Texture(w, h, gl::kRgba8, gl::kRgba, pixels);
-  stbi_image_free(pixels);
+  // Checked as the worlds list checks it: the file may have changed since.
+  voxel::WorldPicture picture;
+  if (ec || !voxel::LoadPicture(file, picture, nullptr)) return 0;
+  p.texture = Texture(picture.width, picture.height, gl::kRgba8, gl::kRgba, picture.rgba.data());
   return p.texture;
 }
 

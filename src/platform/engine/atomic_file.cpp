@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <system_error>
 
 #include "platform/engine/durable_write.h"
@@ -17,6 +20,7 @@ namespace engine {
 namespace {
 
 constexpr std::string_view kTempTag = ".tmp-";
+constexpr size_t kRandomDigits = 16;
 
 bool Fail(std::string* error, const std::string& what, int err) {
   if (error) *error = what + ": " + std::strerror(err);
@@ -39,9 +43,16 @@ pid_t WriterOf(std::string name) {
   const char* last = name.data() + name.size();
   long pid = 0;
   const auto [end, ec] = std::from_chars(first, last, pid);
-  if (ec != std::errc() || end != last || first == last || *first == '0' || pid <= 0 ||
+  if (ec != std::errc() || first == last || *first == '0' || pid <= 0 ||
       pid > std::numeric_limits<pid_t>::max()) {
     return 0;
+  }
+  // Older builds named it "NAME.tmp-PID"; this one adds "-" and the random digits.
+  if (end != last) {
+    if (static_cast<size_t>(last - end) != 1 + kRandomDigits || *end != '-') return 0;
+    for (const char* c = end + 1; c != last; ++c) {
+      if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f'))) return 0;
+    }
   }
   return static_cast<pid_t>(pid);
 }
@@ -55,11 +66,26 @@ bool WriterMayRun(pid_t pid) {
 
 }  // namespace
 
+std::string TemporarySuffix() {
+  // Fresh randomness at each call: threads and forked processes never share a name.
+  std::random_device device;
+  const uint64_t r = (uint64_t{device()} << 32) ^ device();
+  char digits[kRandomDigits + 1];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(r));
+  return std::string(kTempTag) + std::to_string(static_cast<long>(::getpid())) + "-" + digits;
+}
+
 bool WriteFileAtomically(const std::filesystem::path& target, const void* data, size_t size,
                          std::string* error) {
-  const std::filesystem::path tmp =
-      target.string() + ".tmp-" + std::to_string(static_cast<long>(::getpid()));
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A name that cannot be foreseen, made only when nothing is there, so that no link or other
+  // file planted beside the target is written through.
+  std::filesystem::path tmp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+    tmp = target.string() + TemporarySuffix();
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) return Fail(error, "cannot create " + tmp.string(), errno);
 
   const auto* p = static_cast<const uint8_t*>(data);
@@ -99,6 +125,77 @@ bool WriteFileAtomically(const std::filesystem::path& target, const void* data, 
   ::close(dfd);
   if (syncErr) return Fail(error, "cannot sync " + folder.string(), syncErr);
   NotifyDurableWrite();
+  return true;
+}
+
+RegularFile::~RegularFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool RegularFile::Open(const std::filesystem::path& path, std::string* error) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  size_ = 0;
+  name_ = path.string();
+  // Non-blocking, so that a FIFO is not waited on before fstat can tell what it is.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  missing_ = fd < 0 && errno == ENOENT;
+  if (fd < 0 && errno == ELOOP) {
+    if (error) *error = name_ + " is a link, which is not followed";
+    return false;
+  }
+  if (fd < 0) return Fail(error, "cannot open " + name_, errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return Fail(error, "cannot read " + name_, err);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (error) *error = name_ + " is not a regular file";
+    return false;
+  }
+  fd_ = fd;
+  size_ = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+bool RegularFile::Read(void* out, size_t n, std::string* error) {
+  auto* p = static_cast<uint8_t*>(out);
+  while (n > 0) {
+    const ssize_t got = fd_ < 0 ? -1 : ::read(fd_, p, n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Fail(error, "cannot read " + name_, fd_ < 0 ? EBADF : errno);
+    if (got == 0) {
+      if (error) *error = name_ + " ended early (it changed while it was read)";
+      return false;
+    }
+    p += got;
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool ReadRegularFile(const std::filesystem::path& path, uint64_t maxBytes,
+                     std::vector<uint8_t>& out, std::string* error, bool* missing) {
+  out.clear();
+  RegularFile file;
+  const bool opened = file.Open(path, error);
+  if (missing) *missing = file.Missing();
+  if (!opened) return false;
+  if (file.Size() > maxBytes) {
+    if (error) {
+      *error = path.string() + " is too large (" + std::to_string(file.Size()) +
+               " bytes, at most " + std::to_string(maxBytes) + " are read)";
+    }
+    return false;
+  }
+  out.resize(static_cast<size_t>(file.Size()));
+  if (!file.Read(out.data(), out.size(), error)) {
+    out.clear();
+    return false;
+  }
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/engine/atomic_file.h"
 #include "platform/engine/durable_write.h"
 #include "platform/engine/log.h"
 
@@ -113,7 +114,8 @@ enum class OnDisk { Missing, Empty, Database };
 // refused; the checks on the 16-byte magic and the header's application id need no SQLite.
 bool InspectPath(const std::string& path, OnDisk* kind, std::string* why) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
+  // lstat: the store is written in place, so a link would carry its writes elsewhere.
+  if (::lstat(path.c_str(), &st) != 0) {
     int err = errno;
     if (err != ENOENT) {
       *why = std::string("the path cannot be reached (") + std::strerror(err) + ")";
@@ -135,6 +137,10 @@ bool InspectPath(const std::string& path, OnDisk* kind, std::string* why) {
     }
     *kind = OnDisk::Missing;
     return true;
+  }
+  if (S_ISLNK(st.st_mode)) {
+    *why = "it is a link, which is not followed; it was left untouched";
+    return false;
   }
   if (S_ISDIR(st.st_mode)) {
     *why = "it is a folder, not a file";
@@ -223,7 +229,8 @@ bool HasOnlyOurTable(sqlite3* db, std::string* why) {
 // version, and PRAGMA quick_check.
 bool CheckExistingDatabase(const std::string& sqlitePath, std::string* why) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(sqlitePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  int rc = sqlite3_open_v2(sqlitePath.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW,
+                           nullptr);
   if (rc != SQLITE_OK) {
     *why = "the database cannot be opened: " + SqliteReason(db);
     sqlite3_close_v2(db);
@@ -284,15 +291,15 @@ void RemoveWithJournals(const std::string& path) {
 // Makes a new store whole under a temporary name (the table, the ids, the WAL journal mode) and
 // renames it into place. Made in place, a kill during the first writes left the file beside a
 // rollback journal, and a file with such a journal cannot be checked read-only: it was refused
-// at every later start. Cut short here, only "<path>.tmp-PID" is left, which the next start
-// removes.
+// at every later start. Cut short here, only the temporary file is left, which the next start
+// removes; its name cannot be foreseen, so nothing can be planted there first.
 bool CreateStoreFile(const std::string& path, const std::string& sqlitePath, std::string* why) {
-  const std::string suffix = ".tmp-" + std::to_string(static_cast<long>(::getpid()));
+  const std::string suffix = TemporarySuffix();
   const std::string tmp = path + suffix;
-  RemoveWithJournals(tmp);  // an earlier process of the same id was cut short
   sqlite3* db = nullptr;
   if (sqlite3_open_v2((sqlitePath + suffix).c_str(), &db,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                      nullptr) != SQLITE_OK) {
     *why = "the file cannot be created: " + SqliteReason(db);
     sqlite3_close_v2(db);
     return false;
@@ -317,7 +324,7 @@ bool CreateStoreFile(const std::string& path, const std::string& sqlitePath, std
     *why = "the new file cannot be closed";
   }
   if (ok) {
-    const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(tmp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     ok = fd >= 0 && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
     if (!ok) *why = std::string("the new file cannot be synced (") + std::strerror(errno) + ")";
@@ -397,7 +404,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path, 
   }
 
   sqlite3* db = nullptr;
-  int flags = SQLITE_OPEN_READWRITE;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW;
   if (memory || kind == OnDisk::Missing) flags |= SQLITE_OPEN_CREATE;
   if (sqlite3_open_v2(sqlitePath.c_str(), &db, flags, nullptr) != SQLITE_OK) {
     why = "the file cannot be " + std::string(kind == OnDisk::Missing ? "created" : "opened") +

@@ -1,15 +1,9 @@
 #include "platform/services/notification_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -256,25 +250,19 @@ bool ParseNotificationState(std::string_view text, NotificationState& out, std::
 
 NotificationFileRead ReadNotificationFile(const std::string& path, NotificationState& out,
                                           std::string* error) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (!std::filesystem::exists(status)) return NotificationFileRead::Missing;
   auto damaged = [&](const std::string& why) {
     if (error) *error = why;
     return NotificationFileRead::Damaged;
   };
-  if (!std::filesystem::is_regular_file(status)) return damaged("not a regular file");
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) return damaged("cannot read it: " + ec.message());
-  if (size > kLargestNotificationFile) {
-    return damaged("too large (" + std::to_string(size) + " bytes)");
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return damaged(std::string("cannot read it: ") + std::strerror(errno));
-  std::ostringstream buf;
-  buf << in.rdbuf();
+  std::vector<uint8_t> bytes;
   std::string why;
-  if (!ParseNotificationState(buf.str(), out, &why)) return damaged(why);
+  bool missing = false;
+  if (!engine::ReadRegularFile(path, kLargestNotificationFile, bytes, &why, &missing))
+    return missing ? NotificationFileRead::Missing : damaged(why);
+  if (!ParseNotificationState({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, out,
+                              &why)) {
+    return damaged(why);
+  }
   return NotificationFileRead::Loaded;
 }
 

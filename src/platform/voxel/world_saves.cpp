@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <tuple>
 #include <unordered_set>
 
@@ -16,6 +15,7 @@
 #include "platform/engine/set_aside.h"
 #include "platform/voxel/crc32.h"
 #include "platform/voxel/save_name.h"
+#include "platform/voxel/world_picture.h"
 
 namespace voxel {
 
@@ -195,10 +195,36 @@ uint64_t GetU64(const uint8_t* at) {
 
 // True when the file at `path` starts as a save of a format version above this build's.
 bool FromNewerVersion(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
+  engine::RegularFile file;
   uint8_t head[12] = {};
-  if (!file.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  if (!file.Open(path, nullptr) || file.Size() < sizeof head ||
+      !file.Read(head, sizeof head, nullptr)) {
+    return false;
+  }
   return std::memcmp(head, kMagic, 8) == 0 && GetU32(head + 8) > kSaveFormatVersion;
+}
+
+// Checks the header at `data` (`size` bytes of it at hand, at most kHeaderSize needed) of a
+// file of `fileSize` bytes, so that a file is refused before its payload is read.
+SaveResult CheckHeader(const uint8_t* data, size_t size, uint64_t fileSize) {
+  if (size < 8 || std::memcmp(data, kMagic, 8) != 0) {
+    return Refuse("not a Quarrimo world save (unknown file signature)");
+  }
+  if (size < kHeaderSize) return Refuse("world save is truncated (incomplete header)");
+  if (Crc32(data, 36) != GetU32(data + 36)) return Refuse("world save header is damaged");
+  const uint32_t version = GetU32(data + 8);
+  if (version < kOldestSaveFormatVersion || version > kSaveFormatVersion) {
+    return Refuse("world save has format version " + std::to_string(version) +
+                  ", this build reads versions " + std::to_string(kOldestSaveFormatVersion) +
+                  " to " + std::to_string(kSaveFormatVersion));
+  }
+  const uint64_t rawSize = GetU64(data + 16), packed = GetU64(data + 24);
+  if (rawSize > kMaxPayload || packed > kMaxPayload) {
+    return Refuse("world save is damaged (impossible sizes)");
+  }
+  if (fileSize - kHeaderSize < packed) return Refuse("world save is truncated");
+  if (fileSize - kHeaderSize > packed) return Refuse("world save is damaged (trailing bytes)");
+  return {true, {}};
 }
 
 // Reads the head's length from its first bytes: seed, the player's place (from version 2),
@@ -303,23 +329,9 @@ std::vector<uint8_t> EncodeWorld(const World& world, const PlayerPlace* place) {
 SaveResult DecodeWorld(const uint8_t* data, size_t size, const VoxelCatalogue& catalogue,
                        SavedWorld& out) {
   out = {};
-  if (size < 8 || std::memcmp(data, kMagic, 8) != 0) {
-    return Refuse("not a Quarrimo world save (unknown file signature)");
-  }
-  if (size < kHeaderSize) return Refuse("world save is truncated (incomplete header)");
-  if (Crc32(data, 36) != GetU32(data + 36)) return Refuse("world save header is damaged");
+  if (SaveResult header = CheckHeader(data, size, size); !header) return header;
   const uint32_t version = GetU32(data + 8);
-  if (version < kOldestSaveFormatVersion || version > kSaveFormatVersion) {
-    return Refuse("world save has format version " + std::to_string(version) +
-                  ", this build reads versions " + std::to_string(kOldestSaveFormatVersion) +
-                  " to " + std::to_string(kSaveFormatVersion));
-  }
   const uint64_t rawSize = GetU64(data + 16), packed = GetU64(data + 24);
-  if (rawSize > kMaxPayload || packed > kMaxPayload) {
-    return Refuse("world save is damaged (impossible sizes)");
-  }
-  if (size - kHeaderSize < packed) return Refuse("world save is truncated");
-  if (size - kHeaderSize > packed) return Refuse("world save is damaged (trailing bytes)");
   const uint8_t* body = data + kHeaderSize;
   if (Crc32(body, packed) != GetU32(data + 32)) {
     return Refuse("world save is damaged (checksum mismatch)");
@@ -455,7 +467,7 @@ std::vector<SaveInfo> WorldSaves::List() const {
     const std::string name = p.stem().string();
     if (p.extension() != kSaveExtension || !IsValidSaveName(name)) continue;
     std::error_code e;
-    if (!entry.is_regular_file(e)) continue;
+    if (!entry.is_regular_file(e) || entry.is_symlink(e)) continue;  // Load would refuse it
     SaveInfo info;
     info.name = name;
     info.bytes = entry.file_size(e);
@@ -467,7 +479,9 @@ std::vector<SaveInfo> WorldSaves::List() const {
       info.savedAt =
           std::chrono::duration_cast<std::chrono::seconds>(sys.time_since_epoch()).count();
     }
-    if (std::filesystem::is_regular_file(PictureOf(name), e)) info.picture = PictureOf(name);
+    // A damaged or planted picture shows as none rather than as an empty frame.
+    WorldPicture picture;
+    if (LoadPicture(PictureOf(name), picture, nullptr)) info.picture = PictureOf(name);
     out.push_back(std::move(info));
   }
   std::sort(out.begin(), out.end(), [](const SaveInfo& a, const SaveInfo& b) {
@@ -517,24 +531,31 @@ SaveResult WorldSaves::Load(World& world, std::string_view name,
   }
   if (loadStarting) loadStarting(name);
   const std::filesystem::path path = PathOf(name);
-  std::error_code ec;
-  const uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) return Refuse("no saved world " + path.string() + ": " + ec.message());
-  if (size > kMaxPayload) return Refuse("saved world " + path.string() + " is too large");
-  std::vector<uint8_t> bytes(size);
-  std::ifstream file(path, std::ios::binary);
-  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-  if (!file || static_cast<uintmax_t>(file.gcount()) != size) {
-    return Refuse("cannot read saved world " + path.string());
+  // The header and the file's size are checked before the payload is read: any file can be
+  // put under a save's name, a huge one or a FIFO included.
+  engine::RegularFile file;
+  std::string error;
+  if (!file.Open(path, &error)) {
+    return Refuse(file.Missing() ? "no saved world " + path.string()
+                                 : "cannot read saved world: " + error);
+  }
+  std::vector<uint8_t> bytes(std::min<uint64_t>(file.Size(), kHeaderSize));
+  if (!file.Read(bytes.data(), bytes.size(), &error))
+    return Refuse("cannot read saved world: " + error);
+  SaveResult r = CheckHeader(bytes.data(), bytes.size(), file.Size());
+  if (r) {
+    bytes.resize(file.Size());
+    if (!file.Read(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize, &error))
+      return Refuse("cannot read saved world: " + error);
   }
   SavedWorld saved;
-  SaveResult r = DecodeWorld(bytes.data(), bytes.size(), world.catalogue(), saved);
+  if (r) r = DecodeWorld(bytes.data(), bytes.size(), world.catalogue(), saved);
   if (!r) {
     std::string message = path.filename().string() + ": " + r.error;
     // A newer version's save stays where that version looks for it (Save will not replace
     // it); any other refused file goes aside, so that saving the fresh world keeps it.
     if (!FromNewerVersion(path)) {
-      std::string error;
+      error.clear();
       const std::filesystem::path aside = engine::SetFileAside(path, "refused", &error);
       message += aside.empty() ? "; " + error : "; it is kept as " + aside.filename().string();
     } else {

@@ -59,6 +59,7 @@ struct SaveInfo {
   int64_t savedAt = 0;            // the file's last write, seconds since 1970 (UTC)
   uint64_t bytes = 0;             // the save's size on disk
   std::filesystem::path picture;  // the picture taken at the save; empty when there is none
+                                  // or it is not one the game took (see LoadPicture)
 };
 
 class WorldSaves {

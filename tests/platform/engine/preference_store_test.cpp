@@ -455,6 +455,23 @@ TEST_F(PreferenceStoreTest, RefusesADirectory) {
   ExpectNoSideFiles(path);
 }
 
+// The store is written in place, so a link at its name would carry every write elsewhere.
+TEST_F(PreferenceStoreTest, RefusesALinkAndWritesNothingThroughIt) {
+  const fs::path elsewhere = dir_ / "elsewhere.sqlite";
+  {
+    auto store = PreferenceStore::Open(elsewhere.string(), nullptr);
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->SetInt("gold", 5));
+  }
+  const std::string before = ReadBytes(elsewhere);
+  const fs::path path = dir_ / "prefs.sqlite";
+  fs::create_symlink(elsewhere, path);
+  std::string error = ExpectRefused(path);
+  EXPECT_NE(error.find("link"), std::string::npos) << error;
+  EXPECT_EQ(ReadBytes(elsewhere), before);
+  EXPECT_TRUE(fs::is_symlink(path));
+}
+
 TEST_F(PreferenceStoreTest, RefusesAPathThatCannotBeCreated) {
   const fs::path missing = dir_ / "no-such-folder" / "prefs.db";
   std::string error = ExpectRefused(missing);

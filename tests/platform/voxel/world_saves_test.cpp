@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stb_image_write.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <zstd.h>
@@ -12,9 +14,11 @@
 #include <fstream>
 #include <limits>
 
+#include "common/bounded_child.h"
 #include "platform/voxel/crc32.h"
 #include "platform/voxel/save_name.h"
 #include "platform/voxel/voxel_removal.h"
+#include "platform/voxel/world_picture.h"
 #include "platform/voxel/world_saves.h"
 #include "voxel_fixture.h"
 
@@ -84,6 +88,20 @@ struct SaveFixture : ::testing::Test {
     const uint32_t headCrc = Crc32(file.data(), 36);
     std::memcpy(file.data() + 36, &headCrc, 4);
     return file;
+  }
+  // An image of w by h pixels, as PNG (or BMP), as the game writes a save's picture.
+  static std::vector<uint8_t> Png(int w, int h, bool bmp = false) {
+    std::vector<uint8_t> rgba(size_t(w) * h * 4, 0x80), out;
+    auto append = [](void* context, void* data, int size) {
+      auto* o = static_cast<std::vector<uint8_t>*>(context);
+      o->insert(o->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    };
+    if (bmp) {
+      stbi_write_bmp_to_func(append, &out, w, h, 4, rgba.data());
+    } else {
+      stbi_write_png_to_func(append, &out, w, h, 4, rgba.data(), w * 4);
+    }
+    return out;
   }
   std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
     std::vector<std::string> names;
@@ -443,7 +461,7 @@ TEST_F(SaveFixture, TheListShowsEachSaveWithItsSizeAndPictureAndDeleteRemovesBot
   std::filesystem::last_write_time(
       saves.PathOf("older"),
       std::filesystem::last_write_time(saves.PathOf("castle")) - std::chrono::hours(1));
-  WriteFile(saves.PictureOf("castle"), {1, 2, 3});
+  WriteFile(saves.PictureOf("castle"), Png(192, 108));
   WriteFile(folder / "notes.txt", {1});
   WriteFile(folder / "bad name.qworld", {1});
   const std::vector<SaveInfo> list = saves.List();
@@ -462,6 +480,121 @@ TEST_F(SaveFixture, TheListShowsEachSaveWithItsSizeAndPictureAndDeleteRemovesBot
   EXPECT_FALSE(saves.Delete("castle"));
   EXPECT_FALSE(saves.Delete("../older"));
   EXPECT_TRUE(std::filesystem::exists(saves.PathOf("older")));
+}
+
+}  // namespace
+}  // namespace voxel
+
+namespace voxel {
+namespace {
+
+// Whatever is under a save's name is looked at before it is read: nothing blocks on a special
+// file, nothing is followed through a link, and a huge file is refused by its header and size
+// with its payload unread. Each case runs in a child limited to seconds and 256 MB of heap.
+TEST_F(SaveFixture, FilesUnderASavesNameAreCheckedBeforeTheyAreRead) {
+  WorldSaves saves(folder);
+  ASSERT_TRUE(saves.Save(*EditedWorld(), "other"));
+  const std::vector<uint8_t> other = ReadFile(saves.PathOf("other"));
+  const std::filesystem::path path = saves.PathOf("w");
+  std::vector<uint8_t> header = Wrap(EmptyPayload());
+  header.resize(40);
+  const uint64_t kHuge = uint64_t{4} << 30;  // sparse: costs no disk
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file"},
+      {"a link to another save",
+       [&] { std::filesystem::create_symlink(saves.PathOf("other"), path); }, "is a link"},
+      {"4 GiB of nothing",
+       [&] {
+         WriteFile(path, {});
+         std::filesystem::resize_file(path, kHuge);
+       },
+       "unknown file signature"},
+      {"a save's header on 4 GiB",
+       [&] {
+         WriteFile(path, header);
+         std::filesystem::resize_file(path, kHuge);
+       },
+       "trailing bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      if (e.path().filename() != "other.qworld") std::filesystem::remove(e.path());
+    c.make();
+    EXPECT_TRUE(::test::InBoundedChild(20, 256, [&] {
+      auto w = Bystander();
+      const SaveResult r = saves.Load(*w, "w");
+      if (r || r.error.find(c.reason) == std::string::npos) {
+        std::fprintf(stderr, "load: %s\n", r.error.c_str());
+        return false;
+      }
+      // The world saved under that name afterwards replaces what was there, and only that.
+      auto saved = EditedWorld();
+      if (!saves.Save(*saved, "w") || std::filesystem::is_symlink(path)) return false;
+      auto back = test::FlatWorld();
+      return saves.Load(*back, "w") && back->VoxelAt({1, 0, 1}).type == Type("block");
+    }));
+    EXPECT_EQ(ReadFile(saves.PathOf("other")), other);
+  }
+}
+
+// The worlds list shows a save's picture only when it is one the game could have taken: a
+// damaged, foreign, oversized or special file shows as no picture, and none is decoded beyond
+// its header when the header declares more than a picture has.
+TEST_F(SaveFixture, APictureShowsOnlyWhenItIsOneTheGameTook) {
+  WorldSaves saves(folder);
+  ASSERT_TRUE(saves.Save(*test::FlatWorld(), "w"));
+  const std::filesystem::path picture = saves.PictureOf("w");
+  const std::vector<uint8_t> good = Png(192, 108);
+  // A 1-pixel PNG whose header says 16384 by 16384.
+  std::vector<uint8_t> huge = Png(1, 1);
+  for (int at : {16, 20}) {
+    const uint8_t side[4] = {0, 0, 0x40, 0};
+    std::memcpy(huge.data() + at, side, 4);
+  }
+  const uint32_t crc = Crc32(huge.data() + 12, 17);
+  const uint8_t crcBytes[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8),
+                               uint8_t(crc)};
+  std::memcpy(huge.data() + 29, crcBytes, 4);
+  std::vector<uint8_t> flipped = good;
+  flipped[flipped.size() / 2] ^= 0xFF;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool shown;
+  } cases[] = {
+      {"the game's", good, true},
+      {"the largest", Png(kPictureWidth, kPictureHeight), true},
+      {"too wide", Png(kPictureWidth + 1, 10), false},
+      {"too tall", Png(10, kPictureHeight + 1), false},
+      {"declares 16384 by 16384", huge, false},
+      {"cut in half", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2), false},
+      {"a byte flipped", flipped, false},
+      {"not an image", {1, 2, 3}, false},
+      {"another format", Png(16, 16, true), false},
+      {"empty", {}, false},
+  };
+  for (const Case& c : cases) {
+    WriteFile(picture, c.bytes);
+    const std::vector<SaveInfo> list = saves.List();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].picture.empty(), !c.shown) << c.what;
+    WorldPicture decoded;
+    EXPECT_EQ(LoadPicture(picture, decoded, nullptr), c.shown) << c.what;
+    EXPECT_EQ(decoded.rgba.size(), c.shown ? size_t(decoded.width) * decoded.height * 4 : 0u);
+  }
+  std::filesystem::remove(picture);
+  ASSERT_EQ(::mkfifo(picture.c_str(), 0600), 0);
+  EXPECT_TRUE(::test::InBoundedChild(10, 256, [&] { return saves.List().at(0).picture.empty(); }))
+      << "a FIFO";
+  std::filesystem::remove(picture);
+  WriteFile(folder / "elsewhere.png", good);
+  std::filesystem::create_symlink(folder / "elsewhere.png", picture);
+  EXPECT_TRUE(saves.List().at(0).picture.empty()) << "a link";
 }
 
 }  // namespace
