@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -18,7 +19,8 @@ namespace {
 using nlohmann::ordered_json;
 using voxel::VoxelWorld;
 
-constexpr double kReadyTimeout = 60;  // seconds of game time
+constexpr double kReadyTimeout = 60;      // seconds of game time
+constexpr double kStreamedTimeout = 300;  // the same, for a far view on a slow machine
 
 std::vector<std::string_view> Split(std::string_view args) {
   std::vector<std::string_view> out;
@@ -67,6 +69,24 @@ std::string WaitReady(std::string_view args, ScriptContext& ctx) {
     if (ctx.quit) return std::string();
     return std::string(VoxelWorld::Current() ? "the world did not end its start-up wait within 60 s"
                                              : "no voxel world started within 60 s");
+  });
+  return {};
+}
+
+std::string WaitStreamed(std::string_view args, ScriptContext& ctx) {
+  if (!args.empty()) return "wait streamed takes no other argument";
+  if (!VoxelWorld::Current()) return NoWorld();
+  // One frame first: what the script changed just now (a teleport) streams in that frame.
+  auto streamed = [framed = false]() mutable {
+    const VoxelWorld* w = VoxelWorld::Current();
+    if (!std::exchange(framed, true)) return false;
+    return !w || w->Streamed();
+  };
+  const int limit = static_cast<int>(std::ceil(kStreamedTimeout / ctx.fixedStep));
+  ctx.WaitUntil(streamed, limit, [&ctx] {
+    if (ctx.quit) return std::string();
+    return std::string(VoxelWorld::Current() ? "the world's view was not streamed within 300 s"
+                                             : "the voxel world ended while it streamed");
   });
   return {};
 }
@@ -139,6 +159,7 @@ ordered_json DumpWorld(VoxelWorld& w) {
   j["ready"] = w.IsReady();
   j["startupSeconds"] = w.StartupSeconds();
   j["maxStreamMs"] = w.MaxStreamMilliseconds();
+  j["streamed"] = w.Streamed();
   j["chunks"] = w.world().chunks().Size();
   j["viewDistance"] = w.viewDistance;
   j["timeOfDay"] = w.timeOfDay;
@@ -309,6 +330,7 @@ std::string Console(std::string_view args, ScriptContext& ctx) {
 
 void AddWorldCommands(ScriptRunner& runner) {
   runner.Add("wait ready", WaitReady);
+  runner.Add("wait streamed", WaitStreamed);
   runner.Add("teleport X Y Z", Teleport);
   runner.Add("look YAW PITCH", Look);
   runner.Add("daytime HH:MM|clock", Daytime);

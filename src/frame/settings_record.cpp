@@ -71,7 +71,7 @@ std::vector<SettingsRecord::Entry> MakeEntries() {
       Toggle("invertY", "Invert Y"),
       Number("fieldOfView", "Field of view", 50, 100, 5),
       // Phones want 2 to 4, desktops 6 and up: the popup shows the frame cost of each.
-      {"viewDistance", "View distance", Kind::Choice, {}, {}, {}, {2, 3, 4, 6, 8, 10, 12}, false},
+      {"viewDistance", "View distance", Kind::Choice, {}, {}, {}, {2, 3, 4, 6, 8, 10, 12, 14, 16}, false},
       Number("uiScale", "UI scale", 0.75, 1.5, 0.05),
       Toggle("showFrameRate", "Show frame rate"),
       Number("touchSize", "Touch control size", 0.5, 2, 0.1, true),

@@ -91,7 +91,7 @@ TEST_F(SettingsRecordTest, SetRefusesWhatASettingCannotHoldAndSwapsAKeyInUse) {
     const char* value;
     const char* error;
   } cases[] = {
-      {"viewDistance", "7", "takes one of 2, 3, 4, 6, 8, 10, 12"},
+      {"viewDistance", "7", "takes one of 2, 3, 4, 6, 8, 10, 12, 14, 16"},
       {"masterVolume", "1.5", "from 0 to 1"},
       {"masterVolume", "loud", "from 0 to 1"},
       {"fieldOfView", "nan", "from 50 to 100"},

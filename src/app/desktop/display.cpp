@@ -1,5 +1,9 @@
 #include "app/desktop/display.h"
 
+#include <cmath>
+#include <fstream>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/runtime.h"
@@ -11,6 +15,22 @@ std::string_view Trimmed(std::string_view s) {
   size_t b = s.find_first_not_of(" \t\r\n");
   if (b == std::string_view::npos) return {};
   return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+// The process's resident memory now and at its peak in MB, from the kernel's status file; none
+// where there is no such file (the browser).
+nlohmann::ordered_json ResidentMemory() {
+  std::ifstream status("/proc/self/status");
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  std::string key;
+  while (status >> key) {
+    double kb = 0;
+    if ((key == "VmRSS:" || key == "VmHWM:") && status >> kb) {
+      j[key == "VmRSS:" ? "now" : "peak"] = std::round(kb / 1024 * 10) / 10;
+    }
+    status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return j;
 }
 
 }  // namespace
@@ -104,6 +124,7 @@ std::string Display::Timings(std::string_view args, std::string& out) {
     nlohmann::ordered_json j = nlohmann::ordered_json::parse(frontend_->Stats().ToJson());
     const WorldRenderer& world = frontend_->GetWorldRenderer();
     j["worldMeshes"] = {{"chunks", world.UploadedChunks()}, {"gpuBytes", world.GpuBytes()}};
+    if (nlohmann::ordered_json mb = ResidentMemory(); !mb.empty()) j["residentMB"] = mb;
     out = j.dump();
   }
   return {};

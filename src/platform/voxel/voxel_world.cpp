@@ -253,7 +253,7 @@ void VoxelWorld::OnFrame() {
   StreamBudget budget;
   budget.milliseconds = std::max(0.1f, ready_ ? frameBudgetMs : startupBudgetMs);
   budget.waitForGeneration = !ready_ || ahead;
-  streamer_->Update(player_.position, budget);
+  streamed_ = streamer_->Update(player_.position, budget).complete;
   // While playing: the start-up wait has a budget of its own.
   if (ready_) {
     maxStreamMs_ = std::max(maxStreamMs_,
@@ -328,6 +328,7 @@ void VoxelWorld::SetViewDistance(int chunks) {
   chunks = std::clamp(chunks, 0, kMaxViewDistance);
   if (chunks == viewDistance && streamer_) return;
   viewDistance = chunks;
+  streamed_ = false;
   if (streamer_) streamer_ = std::make_unique<ChunkStreamer>(world(), viewDistance);
 }
 
