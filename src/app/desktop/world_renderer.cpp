@@ -136,11 +136,9 @@ uint32_t FacesTowards(engine::Vec3 eye) {
 }
 
 void VoxelWorldMeshes::ForEachMesh(const Visit& visit) const {
-  world_->chunks().ForEach([&](const voxel::Chunk& chunk) {
-    if (const voxel::ChunkMesh* mesh = world_->MeshOf(chunk.position())) {
-      // The running world keeps one scene object per chunk there.
-      visit({chunk.position(), mesh, static_cast<const engine::Object*>(chunk.sceneHandle)});
-    }
+  world_->ForEachShownMesh([&](const voxel::Chunk& chunk, const voxel::ChunkMesh& mesh) {
+    // The running world keeps one scene object per chunk there.
+    visit({chunk.position(), &mesh, static_cast<const engine::Object*>(chunk.sceneHandle)});
   });
 }
 

@@ -52,7 +52,8 @@ class WorldMeshSource {
  public:
   virtual ~WorldMeshSource() = default;
   using Visit = std::function<void(const SourceMesh&)>;
-  virtual void ForEachMesh(const Visit& visit) const = 0;  // every chunk that has a mesh
+  // Every chunk whose mesh has quads; a chunk left out draws nothing (its upload is released).
+  virtual void ForEachMesh(const Visit& visit) const = 0;
 };
 
 // The voxel engine's world as a mesh source; a chunk's scene object (when the running world

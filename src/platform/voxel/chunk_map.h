@@ -18,6 +18,8 @@ class ChunkMap {
   std::unique_ptr<Chunk> Take(ChunkPos pos);  // removes and hands over; null when absent
   void Put(std::unique_ptr<Chunk> chunk);     // replaces a chunk at the same position
   void Clear() { chunks_.clear(); }
+  // Room for `count` chunks, so that growing to them never rehashes the whole map in one frame.
+  void Reserve(size_t count) { chunks_.reserve(count); }
   size_t Size() const { return chunks_.size(); }
 
   // Voxel lookup across chunks; cells of missing chunks read as empty air.

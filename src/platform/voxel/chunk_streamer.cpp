@@ -12,6 +12,10 @@ namespace {
 // step does not leave a long queue of chunks no longer nearest.
 constexpr size_t kAhead = 8;
 constexpr size_t kLookAhead = 64;  // chunks past the next one looked at for what to ask for
+// Chunks found ready between looks at the clock. After a step into the next chunk the walk
+// from the nearest finds thousands ready before it reaches the new rim (at view distance 16
+// some 14,000, about 2 ms): it goes on in the next frame when the budget is spent.
+constexpr size_t kReadyPerClockLook = 128;
 }  // namespace
 
 ChunkStreamer::ChunkStreamer(World& world, int viewRadius, size_t maxChunks)
@@ -60,6 +64,8 @@ StreamStats ChunkStreamer::Update(engine::Vec3d playerWorld, const StreamBudget&
            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   };
 
+  size_t found = 0;  // chunks passed over as ready
+  bool scanSpent = false;
   for (;;) {
     // What the worker has finished joins the world first, in the order it was asked for.
     while (more()) {
@@ -73,6 +79,10 @@ StreamStats ChunkStreamer::Update(engine::Vec3d playerWorld, const StreamBudget&
       const ChunkPos c = centre_ + offsets_[i];
       if (Ready(c)) {
         if (i == cursor_) ++cursor_;
+        if (++found % kReadyPerClockLook == 0 && spent()) {
+          scanSpent = true;
+          break;
+        }
         continue;
       }
       bool missing = false;
@@ -92,8 +102,8 @@ StreamStats ChunkStreamer::Update(engine::Vec3d playerWorld, const StreamBudget&
     }
     // Waiting for the worker: with what is left of the budget, and for one chunk at least
     // when nothing else was done (as a tiny budget still makes progress).
-    if (!budget.waitForGeneration || cursor_ >= offsets_.size() || worker_.Outstanding() == 0 ||
-        !more()) {
+    if (!budget.waitForGeneration || scanSpent || cursor_ >= offsets_.size() ||
+        worker_.Outstanding() == 0 || !more()) {
       break;
     }
     GenerationWorker::Finished f = worker_.TakeFinished(work() == 0 ? 1e9 : left());

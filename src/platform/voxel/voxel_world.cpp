@@ -135,7 +135,7 @@ void VoxelWorld::StartStreaming() {
                          " is cut to 0.." + std::to_string(kMaxViewDistance));
     viewDistance = std::clamp(viewDistance, 0, kMaxViewDistance);
   }
-  streamer_ = std::make_unique<ChunkStreamer>(world(), viewDistance);
+  StartStreamer();
   // Chunks beyond the view are never meshed, so the wait covers at most the view.
   const int r = std::clamp(startRadius, 0, viewDistance);
   for (int cy = -r; cy <= r; ++cy)
@@ -329,7 +329,17 @@ void VoxelWorld::SetViewDistance(int chunks) {
   if (chunks == viewDistance && streamer_) return;
   viewDistance = chunks;
   streamed_ = false;
-  if (streamer_) streamer_ = std::make_unique<ChunkStreamer>(world(), viewDistance);
+  if (streamer_) StartStreamer();
+}
+
+void VoxelWorld::StartStreamer() {
+  streamer_ = std::make_unique<ChunkStreamer>(world(), viewDistance);
+  // The columns the unloading keeps, as deep as the view and its border: the maps that find
+  // chunks never rehash all of them in one frame while the view fills.
+  const double r = viewDistance + kUnloadMargin, kPi = 3.14159265358979;
+  const auto held = static_cast<size_t>(kPi * r * r * (2 * viewDistance + 3));
+  world().Reserve(held);
+  chunkObjects_.reserve(held);
 }
 
 // --- Chunk objects and the floating origin
@@ -484,7 +494,7 @@ void VoxelWorld::AfterLoad() {
   damage_->damaged = [this](VoxelPos p, const HitResult& h, const AreaDamageOptions& o) {
     OnDamaged(p, h, o);
   };
-  if (streamer_) streamer_ = std::make_unique<ChunkStreamer>(world(), viewDistance);
+  if (streamer_) StartStreamer();
   settlePlayer_ = true;
 }
 

@@ -251,6 +251,7 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   void LoadStartSave();   // the save named like the world, when there is one
   void PlaceAtSpawn();    // the player, the floating origin and the camera
   void StartStreaming();  // the chunk streamer and the start area
+  void StartStreamer();   // for the view distance
   engine::Vec3d SpawnPoint() const;
   void WireWorld();
   SaveResult Load(std::string_view name, bool atStart);

@@ -104,22 +104,29 @@ size_t World::UnloadBeyond(ChunkPos centre, int radius) {
   std::vector<ChunkPos> drop;
   chunks_.ForEach([&](const Chunk& c) {
     const ChunkPos p = c.position();
-    if (!c.modified && (std::abs(p.x - centre.x) > radius || std::abs(p.z - centre.z) > radius))
-      drop.push_back(p);
+    const int64_t dx = p.x - centre.x, dz = p.z - centre.z;
+    if (!c.modified && dx * dx + dz * dz > int64_t{radius} * radius) drop.push_back(p);
   });
   for (const ChunkPos& p : drop) {
     std::unique_ptr<Chunk> c = chunks_.Take(p);
     if (events.chunkRemoved) events.chunkRemoved(*c);
     meshes_.erase(p);
+    shown_.erase(p);
     pendingRemesh_.erase(p);
   }
   return drop.size();
+}
+
+void World::Reserve(size_t count) {
+  chunks_.Reserve(count);
+  meshes_.reserve(count);
 }
 
 void World::Reset(uint64_t seed) {
   if (events.chunkRemoved) chunks_.ForEach([&](Chunk& c) { events.chunkRemoved(c); });
   chunks_.Clear();
   meshes_.clear();
+  shown_.clear();
   pendingRemesh_.clear();
   batchEdited_.clear();
   waterFront_.clear();
@@ -132,6 +139,7 @@ void World::AdoptChunk(std::unique_ptr<Chunk> chunk, bool relight) {
     events.chunkRemoved(*old);
   }
   meshes_.erase(pos);
+  shown_.erase(pos);
   chunk->populated = true;
   chunk->rendered = false;
   Chunk& c = *chunk;
@@ -240,6 +248,11 @@ bool World::Remesh(ChunkPos pos) {
   if (!c || !c->populated) return false;
   ChunkMesh& mesh = meshes_[pos];
   mesher_.Build(InputFor(*c), mesh);
+  if (mesh.QuadCount() > 0) {
+    shown_[pos] = {c, &mesh};
+  } else {
+    shown_.erase(pos);
+  }
   c->rendered = true;
   if (events.chunkMeshed) events.chunkMeshed(*c);
   return true;

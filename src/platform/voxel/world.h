@@ -67,8 +67,10 @@ class World {
   std::unique_ptr<Chunk> GenerateApart(ChunkPos pos, uint64_t seed) const;
   Chunk* AddGenerated(std::unique_ptr<Chunk> chunk, uint64_t seed);
   Chunk* ChunkAt(engine::Vec3d world, bool create);  // none outside the world's range
-  // Drops unmodified chunks farther than `radius` chunks (in x or z) from `centre`.
+  // Drops unmodified chunks whose column lies farther than `radius` chunks from `centre`'s.
   size_t UnloadBeyond(ChunkPos centre, int radius);
+  // Room for `count` chunks and their meshes (see ChunkMap::Reserve).
+  void Reserve(size_t count);
   // Drops every chunk and mesh and starts over with this seed (used by loading).
   void Reset(uint64_t seed);
   // Adds a chunk made elsewhere (a loaded save), replacing one at the same position. With
@@ -90,6 +92,13 @@ class World {
 
   // Meshes, kept apart from the chunk data.
   const ChunkMesh* MeshOf(ChunkPos pos) const;
+  // The chunks whose meshes hold quads, with them: what a renderer draws, without a walk over
+  // the many chunks of air and rock.
+  template <class Fn>
+  void ForEachShownMesh(Fn&& visit) const {  // visit(const Chunk&, const ChunkMesh&)
+    for (const auto& [pos, shown] : shown_)
+      visit(*shown.chunk, *shown.mesh);
+  }
   void Redraw(ChunkPos pos, RedrawOptions options = {});
   bool Remesh(ChunkPos pos);  // false when the chunk is missing or not populated
   // Chunks waiting for a rebuild because light or a neighbour changed under them.
@@ -123,6 +132,11 @@ class World {
   MeshPalette palette_;
   ChunkMesher mesher_;
   std::unordered_map<ChunkPos, ChunkMesh, ChunkPosHash> meshes_;
+  struct Shown {
+    const Chunk* chunk;
+    const ChunkMesh* mesh;  // in meshes_, whose nodes stay put
+  };
+  std::unordered_map<ChunkPos, Shown, ChunkPosHash> shown_;  // the meshes with quads
   std::unordered_set<ChunkPos, ChunkPosHash> pendingRemesh_;
   std::unordered_set<ChunkPos, ChunkPosHash> batchEdited_;
   int batchDepth_ = 0;

@@ -42,6 +42,14 @@ TEST(WorldChunks, FindDoesNotCreateGetGeneratesAndAnnounces) {
   EXPECT_EQ(removed, (std::vector<ChunkPos>{{10, 0, 0}}));
   EXPECT_NE(w->FindChunk({12, 0, 0}), nullptr);
   EXPECT_NE(w->FindChunk({0, -1, 0}), nullptr);
+
+  // Columns are kept within a circle: a corner of the square around it goes.
+  w->GetChunk({4, 3, 0});
+  w->GetChunk({3, 0, 3});
+  removed.clear();
+  EXPECT_EQ(w->UnloadBeyond({0, 0, 0}, 4), 1u);
+  EXPECT_EQ(removed, (std::vector<ChunkPos>{{3, 0, 3}}));
+  EXPECT_NE(w->FindChunk({4, 3, 0}), nullptr) << "height does not count";
 }
 
 }  // namespace
