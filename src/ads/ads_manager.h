@@ -1,7 +1,8 @@
 // The one persistent manager of calendar days, the daily gift, the free spin, the balance
 // writes, and advertising: unit lists with rotation, requests, shows with their callbacks, the
-// handlers of both networks, and the pacing of interstitial offers. The day rules themselves
-// live in engagement/day_clock.h.
+// handlers of both networks, and the pacing of interstitial offers. The balance writes are its
+// BalanceLedger (economy), the days, the gift and the spin its DailyCycle (engagement); it holds
+// both, and the rewarded videos the daily reward asks for, for the folders below it.
 #pragma once
 
 #include <memory>
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engagement/daily_records.h"
+#include "economy/balance_ledger.h"
+#include "engagement/daily_cycle.h"
+#include "engagement/rewarded_video.h"
 #include "platform/engine/component.h"
 #include "platform/engine/event.h"
 #include "platform/engine/routine.h"
@@ -33,17 +36,17 @@ struct Placement;
 
 using ShowAds = engine::Callback;  // the callback type of EventShowAds
 
-class AdsManager : public engine::Component {
+class AdsManager : public engine::Component,
+                   public BalanceLedger,
+                   public DailyCycle,
+                   public RewardedVideos {
  public:
   // The surviving manager; empty until one attaches.
   static inline engine::Ref<AdsManager> Instance;
 
-  // --- Day clock, daily gift, free spin, balances
-  NextDay nextDay;      // the day marker, read from the store at creation
-  DailyGift dailyGift;  // the gift cycle, read from the store at creation
-  SpinData spinData;    // isFree starts from the scene data and is never read back
-  int coin = 0;         // the gold balance assigned last
-  int gem = 0;          // the gem balance assigned last
+  // --- Day clock, daily gift, free spin (DailyCycle: nextDay, dailyGift, spinData, ClaimDay,
+  // SetClaimDay, SetFreeSpin, CheckNextDay) and balances (BalanceLedger: coin, gem, AddCoin,
+  // AddGem, AddBalances, PayWith)
 
   // --- Advertising (scene data)
   bool isTestAds = false;                                        // use the test unit lists
@@ -60,28 +63,13 @@ class AdsManager : public engine::Component {
   std::string appKey;      // the second network's application key (a build setting)
 
   // All calls below are for the main thread.
-  // Each balance change (clamped to 32 bits) is committed to the store before the wallet, and
-  // so every label, shows it. False when the store refused the write: nothing changed, and a
-  // notice says so on screen.
-  bool AddCoin(int amount);
-  bool AddGem(int amount);
-  bool AddBalances(int gold, int gems);  // both in one transaction (an exchange)
-  // Pays the day's gift and marks the day claimed in one transaction: all of it or none.
-  bool ClaimDay(int gold, int gems);
-  // Pays either balance (none: left as it is) and commits `with`, the other keys that change
-  // with the payment (a mission's claim mark), in one transaction: all of it or none.
-  bool PayWith(std::optional<int> gold, std::optional<int> gems,
-               const engine::PreferenceBatch& with);
-  void SetClaimDay();           // the gift cycle's current day is claimed (stored)
-  void SetFreeSpin();           // uses up the free spin (stored)
   void CheckShowDailyReward();  // the daily check, 1 s of game time from now
-  bool CheckNextDay();          // true when a new calendar day was counted (and stored)
 
   // Replaces the banner with a new request of the first unit at `adPosition` (a BannerPosition).
   void ShowBanner(int adPosition);
   // Shows the primary rewarded video, else the second network's; `action` runs on the main
   // thread once the reward is granted (never when nothing could show).
-  void ShowRewardVideo(engine::Callback action);
+  void ShowRewardVideo(engine::Callback action) override;
   // Shows the second network's rewarded video: true when it was available and shows.
   bool ShowVideoRewardBackup(engine::Callback callback);
   // Shows an interstitial of either network: true when one shows; `action` then runs on the
@@ -123,15 +111,7 @@ class AdsManager : public engine::Component {
   void OnPauseChanged(bool paused) override;
 
  private:
-  void GetNextDay();
-  void GetDailyGiftData();
-  void CheckDailyReward();
   engine::Routine DelayShowDailyReward();
-  void OnRefreshFreeSpin();
-  void RefreshDailyGift();
-  bool CommitBalances(std::optional<int> goldDelta, std::optional<int> gemDelta, bool claimDay,
-                      const engine::PreferenceBatch* with = nullptr);
-  engine::PreferenceStore& Store() const;       // asserts the store checked at creation
   const services::DeviceClock& Clock() const;   // the clock in use (a script may swap it)
   services::PrimaryAdNetwork* Primary() const;  // the networks checked at creation
   services::SecondAdNetwork* Second() const;

@@ -4,7 +4,7 @@
 void RegisterAdsTypes() {
   engine::Registry::Get()
       .Add<AdsManager>("AdsManager")
-      .Field("spinData", &AdsManager::spinData)
+      .Field("spinData", static_cast<SpinData AdsManager::*>(&AdsManager::spinData))
       .Field("isTestAds", &AdsManager::isTestAds)
       .Field("banners", &AdsManager::banners)
       .Field("popups", &AdsManager::popups)

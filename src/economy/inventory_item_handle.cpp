@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "ads/ads_manager.h"
+#include "economy/balance_ledger.h"
 #include "economy/data_manager.h"
 #include "economy/item_pack.h"
 #include "economy/money.h"
@@ -91,9 +91,9 @@ void InventoryItemHandle::OnBuy() {
   // fields are not a price.
   engine::Object* buy = objBuy.Get();
   if (!buy || !buy->IsActive() || !itemDefinition) return;
-  AdsManager* ads = AdsManager::Instance.Get();
+  BalanceLedger* ledger = BalanceLedger::Active();
   voxel::PlayerItems* items = voxel::PlayerItems::Current();
-  if (!ads || !items) {
+  if (!ledger || !items) {
     engine::Log::Error("'" + itemDefinition->GetTitleOrName() +
                        "' cannot be bought: no ad manager or no player items");
     return;
@@ -109,7 +109,7 @@ void InventoryItemHandle::OnBuy() {
   engine::PreferenceBatch stock;
   const bool stocked = data->AddStockInto(title, amount, stock);
   const std::optional<int> cost = -price;
-  if (!ads->PayWith(type != 0 ? std::nullopt : cost, type != 0 ? cost : std::nullopt, stock)) {
+  if (!ledger->PayWith(type != 0 ? std::nullopt : cost, type != 0 ? cost : std::nullopt, stock)) {
     return;  // not paid, not given; the notice says so
   }
   items->AddInventoryItem(itemDefinition, static_cast<float>(amount));

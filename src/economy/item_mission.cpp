@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "ads/ads_manager.h"
+#include "economy/balance_ledger.h"
 #include "economy/data_manager.h"
 #include "platform/engine/log.h"
 #include "platform/engine/preference_store.h"
@@ -41,8 +41,8 @@ void ItemMission::OnClaim() {
     LoadUI(mision, *progress);
     return;
   }
-  AdsManager* ads = AdsManager::Instance.Get();
-  if (!ads) {
+  BalanceLedger* ledger = BalanceLedger::Active();
+  if (!ledger) {
     engine::Log::Error("mission '" + mision.name + "' cannot pay its reward: no ad manager");
     return;
   }
@@ -54,7 +54,7 @@ void ItemMission::OnClaim() {
       mision.type == 0 ? std::optional<int>(mision.reward) : std::nullopt;
   const std::optional<int> gems =
       mision.type == 1 ? std::optional<int>(mision.reward) : std::nullopt;
-  if (!ads->PayWith(gold, gems, claim)) return;  // the notice says so; the row stays as it was
+  if (!ledger->PayWith(gold, gems, claim)) return;  // the notice says so; the row stays as it was
   data->MarkClaimed(id);
   SetShown(objClaim, false);
   SetShown(objClaimed, true);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ads/ads_manager.h"
+#include "economy/balance_ledger.h"
 #include "economy/money.h"
 #include "economy/shop_popup.h"
 #include "platform/engine/log.h"
@@ -20,8 +20,8 @@ void ItemShopGold::OnBuy() {
                          "' has a negative price or gold; not sold");
     return;
   }
-  AdsManager* ads = AdsManager::Instance.Get();
-  if (!ads) {
+  BalanceLedger* ledger = BalanceLedger::Active();
+  if (!ledger) {
     engine::Log::Error("shop offer '" + Owner().Name() + "' cannot be sold: no ad manager");
     return;
   }
@@ -29,5 +29,5 @@ void ItemShopGold::OnBuy() {
     ShopPopup::Show();
     return;
   }
-  ads->AddBalances(gold, -gem);
+  ledger->AddBalances(gold, -gem);
 }

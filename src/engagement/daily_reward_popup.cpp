@@ -1,6 +1,7 @@
 #include "engagement/daily_reward_popup.h"
 
-#include "ads/ads_manager.h"
+#include "engagement/daily_cycle.h"
+#include "engagement/rewarded_video.h"
 
 namespace {
 constexpr double kCloseDelay = 2.0;
@@ -12,11 +13,11 @@ void DailyRewardPopup::Init() {
 }
 
 void DailyRewardPopup::ShowUI() {
-  AdsManager* ads = AdsManager::Instance.Get();
+  DailyCycle* days = DailyCycle::Active();
   if (objClose) objClose->SetActive(false);
   if (objClaim) objClaim->SetActive(false);
-  if (!ads) return;
-  const DailyGift& g = ads->dailyGift;
+  if (!days) return;
+  const DailyGift& g = days->dailyGift;
   for (const auto& cell : items) {
     if (cell && cell->day == g.day) {
       gold = cell->gold;
@@ -45,14 +46,14 @@ void DailyRewardPopup::OnClose() {
   // Paid once: a second press during the scale-out finds nothing left to pay.
   if (isClaim) {
     isClaim = false;
-    if (AdsManager* ads = AdsManager::Instance.Get()) ads->ClaimDay(gold, gem);
+    if (DailyCycle* days = DailyCycle::Active()) days->ClaimDay(gold, gem);
   }
   Dissmiss();
 }
 
 void DailyRewardPopup::OnX2Reward() {
-  if (AdsManager* ads = AdsManager::Instance.Get()) {
-    ads->ShowRewardVideo(engine::Callback::Bind<&DailyRewardPopup::OnX2Rewarded>(this));
+  if (RewardedVideos* videos = RewardedVideos::Active()) {
+    videos->ShowRewardVideo(engine::Callback::Bind<&DailyRewardPopup::OnX2Rewarded>(this));
   }
 }
 
@@ -60,6 +61,6 @@ void DailyRewardPopup::OnX2Rewarded() {
   // A reward that arrives after the single reward was taken pays nothing more.
   if (!isClaim) return;
   isClaim = false;
-  if (AdsManager* ads = AdsManager::Instance.Get()) ads->ClaimDay(2 * gold, 2 * gem);
+  if (DailyCycle* days = DailyCycle::Active()) days->ClaimDay(2 * gold, 2 * gem);
   Dissmiss();
 }

@@ -1,11 +1,11 @@
 #include "engagement/item_daily_reward.h"
 
-#include "ads/ads_manager.h"
+#include "engagement/daily_cycle.h"
 
 void ItemDailyReward::LoadData() {
-  AdsManager* ads = AdsManager::Instance.Get();
-  if (!ads) return;
-  const DailyGift& g = ads->dailyGift;
+  const DailyCycle* days = DailyCycle::Active();
+  if (!days) return;
+  const DailyGift& g = days->dailyGift;
   bool rewarded = day < g.day || (day == g.day && g.isReceived);
   bool claimable = day == g.day && !g.isReceived;
   if (objRewarded) objRewarded->SetActive(rewarded);
