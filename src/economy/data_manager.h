@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "economy/item_counts.h"
-#include "economy/item_definition.h"
 #include "economy/mission.h"
 #include "frame/singleton_dont_destroy.h"
+#include "platform/voxel/item_definition.h"
 
 namespace engine {
 class PreferenceBatch;

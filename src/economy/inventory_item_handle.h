@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "economy/item_definition.h"
 #include "platform/engine/component.h"
 #include "platform/engine/tracked.h"
 #include "platform/engine/ui/image_view.h"
 #include "platform/engine/ui/text_label.h"
+#include "platform/voxel/item_definition.h"
 #include "platform/voxel/player_items.h"
 
 class InventoryItemHandle : public engine::Component {

@@ -1,8 +1,8 @@
 #include "economy/inventory_popup.h"
 
 #include "economy/inventory_item_handle.h"
-#include "economy/item_definition.h"
 #include "economy/pooled_rows.h"
+#include "platform/voxel/item_definition.h"
 #include "platform/voxel/player_items.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "economy/item_definition.h"
+#include "platform/voxel/item_definition.h"
 
 namespace engine {
 class Content;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "economy/item_definition.h"
+#include "platform/voxel/item_definition.h"
 
 struct ItemPack {
   int32_t type = 0;    // currency: 0 gold, 1 gems

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "economy/item_definition.h"
+#include "platform/voxel/item_definition.h"
 
 namespace testing_support {
 

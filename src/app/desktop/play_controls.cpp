@@ -3,8 +3,6 @@
 #include "app/desktop/platform_screen.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -21,6 +19,7 @@
 #include "platform/engine/ui/ui_events.h"
 #include "platform/engine/ui/ui_layout.h"
 #include "platform/voxel/default_world_ui.h"
+#include "platform/voxel/item_definition.h"
 #include "platform/voxel/world_ui.h"
 #include "platform/voxel/world_view.h"
 
@@ -34,26 +33,6 @@ bool PopupIn(const engine::Scene& scene) {
       if (root->Child(i)->IsActive()) return true;
   }
   return false;
-}
-
-// The item's whole "hitDamage" property (the name in any case), or 0. Read from the
-// definition's data: the front end links only the engine's layers.
-int HitDamage(const ItemDefinition& item) {
-  if (!item.properties) return 0;
-  for (const ItemProperty& p : *item.properties) {
-    constexpr std::string_view kName = "hitdamage";
-    if (p.name.size() != kName.size() ||
-        !std::equal(p.name.begin(), p.name.end(), kName.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == b;
-        })) {
-      continue;
-    }
-    int value = 0;
-    const char* end = p.value.data() + p.value.size();
-    auto [at, error] = std::from_chars(p.value.data(), end, value);
-    return error == std::errc() && at == end ? value : 0;
-  }
-  return 0;
 }
 
 // Drops the last UTF-8 character.
@@ -325,7 +304,7 @@ void PlayControls::Act(const Scene& scene, int button) {
   // An item made for hitting (a weapon, a tool) wears the voxel down; anything else breaks it.
   int damage = 0;
   if (const voxel::InventoryItem* held = world.playerItems().Selected(); held && held->item) {
-    damage = HitDamage(*held->item);
+    damage = held->item->GetPropertyValue<int32_t>(ItemDefinition::hitDamage, 0);
   }
   scene.runtime.Input([&] {
     if (damage > 0) {

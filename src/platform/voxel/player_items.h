@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "economy/item_definition.h"
+#include "platform/voxel/item_definition.h"
 
 namespace voxel {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "economy/item_definition.h"
+#include "platform/voxel/item_definition.h"
 #include "platform/voxel/player_items.h"
 #include "platform/voxel/voxel_removal.h"
 

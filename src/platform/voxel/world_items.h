@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "economy/item_definition.h"
+#include "platform/voxel/item_definition.h"
 #include "platform/voxel/player_items.h"
 #include "platform/voxel/voxel_catalogue.h"
 #include "platform/voxel/world_hooks.h"

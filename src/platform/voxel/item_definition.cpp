@@ -1,4 +1,4 @@
-#include "economy/item_definition.h"
+#include "platform/voxel/item_definition.h"
 
 #include <charconv>
 #include <cstdint>

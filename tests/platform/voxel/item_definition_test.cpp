@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "economy/item_definition.h"
 #include "platform/engine/log.h"
+#include "platform/voxel/item_definition.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // An item the player carries in the world: a voxel to place, a torch, a model or a general
-// item (a grenade), with free-form named properties read by the world engine.
-// NOTE: the voxel world engine includes this header; keep it free of engine includes.
+// item (a grenade), with free-form named properties. The world engine carries the definitions;
+// the game's economy fills them from the catalogue, and the front end reads them here too.
 #pragma once
 
 #include <cstdint>
