@@ -329,18 +329,33 @@ Image Glow(int s, float radius) {
   return img;
 }
 
-// The aim mark: a small cross, light with a dark rim so it shows on sky and on snow.
+// The aim mark: a white cross inside a dark outline of its own, so it reads on sky, snow,
+// leaves and at night alike.
 Image Crosshair(int s) {
   Image img(s, s);
-  float c = s / 2.0f, arm = s * 0.45f, w = s * 0.07f;
+  float c = s / 2.0f, rim = s * 0.07f, arm = c - rim - 1, w = s * 0.06f;
   auto cross = [&](float x, float y, float grow) {
-    return std::min(RoundedBox(x, y, c, c, arm + grow, w + grow, w),
-                    RoundedBox(x, y, c, c, w + grow, arm + grow, w));
+    return std::min(RoundedBox(x, y, c, c, arm + grow, w + grow, w + grow),
+                    RoundedBox(x, y, c, c, w + grow, arm + grow, w + grow));
   };
-  img.Paint([&](float x, float y) { return cross(x, y, 1.5f); },
-            [&](float, float) { return Grey(0, 0.55f); });
+  img.Paint([&](float x, float y) { return cross(x, y, rim); },
+            [&](float, float) { return Grey(0.04f, 0.85f); });
   img.Paint([&](float x, float y) { return cross(x, y, 0); },
             [&](float, float) { return Grey(1); });
+  return img;
+}
+
+// The light rim around a balance pill, drawn over it, so the dark pill keeps its edge against
+// a night sky.
+Image CapsuleRim(int w, int h, float thickness) {
+  Image img(w, h);
+  float cx = w / 2.0f, cy = h / 2.0f;
+  img.Paint(
+      [&](float x, float y) {
+        float d = RoundedBox(x, y, cx, cy, cx - 1, cy - 1, cy - 1);
+        return std::max(d, -(d + thickness));
+      },
+      [&](float, float) { return Grey(1); });
   return img;
 }
 
@@ -502,8 +517,9 @@ int main(int argc, char** argv) {
   add("pause", PauseIcon(96), 0, 2);
   add("star", Star(96), 0, 2);
   add("pill", Capsule(104, 52), 25, 1);
+  add("pill_rim", CapsuleRim(104, 52, 2.5f), 25, 1);
   add("cell_glow", Glow(64, 14), 24, 2);
-  add("crosshair", Crosshair(28), 0, 2);
+  add("crosshair", Crosshair(40), 0, 2);
   add("plus", PlusButton(80), 0, 2);
   add("gift", HudButton(112, GiftGlyph), 0, 2);
   add("mission", HudButton(112, MissionGlyph), 0, 2);

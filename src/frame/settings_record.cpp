@@ -41,8 +41,30 @@ bool* BoolOf(PlayerSettings& s, std::string_view name) {
   return nullptr;
 }
 int* IntOf(PlayerSettings& s, std::string_view name) {
-  return name == "viewDistance" ? &s.viewDistance : nullptr;
+  if (name == "viewDistance") return &s.viewDistance;
+  if (name == "timeOfDay") return &s.timeOfDay;
+  return nullptr;
 }
+
+// The Time of day's values: the device clock, always day, or a day of so many minutes.
+const char* TimeOfDayText(int v) {
+  switch (v) {
+    case 0:
+      return "Clock";
+    case -1:
+      return "Day";
+    case 10:
+      return "10 min";
+    case 20:
+      return "20 min";
+    case 40:
+      return "40 min";
+    case 60:
+      return "60 min";
+  }
+  return nullptr;
+}
+
 std::string* KeyOf(PlayerSettings& s, std::string_view name) {
   if (name.substr(0, 4) != kKeyPrefix) return nullptr;
   for (size_t i = 0; i < std::size(kActionNames); ++i)
@@ -74,6 +96,15 @@ std::vector<SettingsRecord::Entry> MakeEntries() {
       {"viewDistance", "View distance", Kind::Choice, {}, {}, {}, {2, 3, 4, 6, 8, 10, 12, 14, 16}, false},
       Number("uiScale", "UI scale", 0.75, 1.5, 0.05),
       Toggle("showFrameRate", "Show frame rate"),
+      {"timeOfDay",
+       "Time of day",
+       Kind::Choice,
+       {},
+       {},
+       {},
+       {0, -1, 10, 20, 40, 60},
+       false,
+       TimeOfDayText},
       Number("touchSize", "Touch control size", 0.5, 2, 0.1, true),
       Number("touchOpacity", "Touch control opacity", 0.2, 1, 0.1, true),
       Toggle("leftHanded", "Left-handed controls", true),
@@ -232,6 +263,7 @@ std::string SettingsRecord::Text(const Entry& e) {
       }
       return buf;
     case Kind::Choice:
+      if (const char* words = e.choiceText ? e.choiceText(v.get<int>()) : nullptr) return words;
       return std::to_string(v.get<int>());
     case Kind::Toggle:
       return v.get<bool>() ? "On" : "Off";
@@ -268,8 +300,10 @@ std::string SettingsRecord::Set(engine::PreferenceStore* prefs, std::string_view
       }
       case Kind::Choice: {
         std::string list;
-        for (int c : e->choices)
+        for (int c : e->choices) {
           list += (list.empty() ? "" : ", ") + std::to_string(c);
+          if (e->choiceText) list += std::string(" (") + e->choiceText(c) + ")";
+        }
         return e->name + std::string(" takes one of ") + list;
       }
       case Kind::Toggle:

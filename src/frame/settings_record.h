@@ -25,9 +25,10 @@ class SettingsRecord {
     const char* name;   // the record's member ("key.forward" for a key binding)
     const char* label;  // shown in the settings popup
     Kind kind;
-    double min = 0, max = 0, step = 0;  // Number
-    std::vector<int> choices;           // Choice
-    bool touchOnly = false;             // shown only on touch screens
+    double min = 0, max = 0, step = 0;         // Number
+    std::vector<int> choices;                  // Choice
+    bool touchOnly = false;                    // shown only on touch screens
+    const char* (*choiceText)(int) = nullptr;  // a Choice's words for a value; null: the number
   };
   // Every setting in the order the popup lists them.
   static const std::vector<Entry>& Entries();

@@ -19,6 +19,12 @@ std::string ViewCost(int chunks) {
   return "about " + std::to_string(inView) + " chunks in view: " + cost;
 }
 
+std::string TimeOfDayHint(int timeOfDay) {
+  if (timeOfDay == 0) return "the device clock's time of day";
+  if (timeOfDay < 0) return "always day: the sun stays at noon";
+  return "a day and a night in " + std::to_string(timeOfDay) + " minutes";
+}
+
 }  // namespace
 
 void SettingsPopup::LoadUI() {
@@ -51,7 +57,9 @@ void SettingRow::Refresh() {
   if (engine::TextLabel* l = txtValue.Get())
     l->text = waiting ? "Press a key" : SettingsRecord::Text(*e);
   if (engine::TextLabel* l = txtHint.Get()) {
-    l->text = setting == "viewDistance" ? ViewCost(engine::PlayerSettings::Current().viewDistance)
+    const engine::PlayerSettings& s = engine::PlayerSettings::Current();
+    l->text = setting == "viewDistance"              ? ViewCost(s.viewDistance)
+              : setting == "timeOfDay"               ? TimeOfDayHint(s.timeOfDay)
               : e->kind == SettingsRecord::Kind::Key ? "letters, Space or Shift"
                                                      : std::string();
   }

@@ -316,7 +316,10 @@ TEST(ScriptedSession, TheSkyAndTheLightFollowTheDeviceClocksTimeOfDay) {
   EXPECT_LT(SkyShare(night, 0, 0, 1280, 360), 0.01);
   EXPECT_LT(nightSky.r + nightSky.g + nightSky.b, 3 * 40.0) << "a night sky";
   EXPECT_GT(daySky.b, nightSky.b + 100);
-  EXPECT_GT(dawnSky.r, dawnSky.b + 40) << "the sunrise's glow";
+  // At dawn the sky grades from the sunrise's glow low down to blue overhead.
+  const Rgb dawnLow = Mean(dawn, 300, 230, 680, 30);
+  EXPECT_GT(dawnLow.r, dawnLow.b + 40) << "the sunrise's glow";
+  EXPECT_GT(dawnSky.b - dawnSky.r, dawnLow.b - dawnLow.r + 40) << "bluer overhead";
   EXPECT_LT(Mean(night, 200, 500, 880, 40).g, Mean(day, 200, 500, 880, 40).g * 0.5)
       << "the ground in the dark";
   EXPECT_LT(Distance(Mean(fixed, 300, 80, 680, 40), nightSky), 6) << "the scene's 23:00";

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/desktop/day_light.h"
 #include "desktop_test_support.h"
 #include "platform/engine/runtime.h"
 #include "platform/voxel/nav_agent.h"
@@ -45,8 +46,13 @@ TEST_F(WorldViewTest, TheWorldIsSeenFromThePlayersEyesUnderTheSky) {
   Face(8.5, 8.5, 0, 0);
   desktop::Pixels p = Frame();
   KeepForViewing(p, "world_view_level");
-  const Rgb sky{148, 194, 240};
-  EXPECT_LT(Distance(Mean(p, 0, 0, kWidth, kHeight / 4), sky), 12) << "the upper part is sky";
+  // The day's sky, somewhere between its horizon's colour and its zenith's.
+  const desktop::DayLight noon = desktop::DayLightAt(12);
+  const Rgb sky = Mean(p, 0, 0, kWidth, kHeight / 4);
+  const Rgb horizon{noon.sky.r * 255, noon.sky.g * 255, noon.sky.b * 255},
+      zenith{noon.zenith.r * 255, noon.zenith.g * 255, noon.zenith.b * 255};
+  EXPECT_LT(Distance(sky, horizon) + Distance(sky, zenith), Distance(horizon, zenith) + 12)
+      << "the upper part is sky";
   const Rgb ground = Mean(p, 0, kHeight * 3 / 4, kWidth, kHeight / 4);
   EXPECT_GT(Distance(ground, sky), 60) << "the lower part is the ground";
   // Beyond the start area the chunks stream in as the machine allows: a busy one takes longer.

@@ -133,6 +133,32 @@ TEST_F(SettingsRecordTest, StepsStayOnTheGridAndWithinTheRange) {
   EXPECT_TRUE(S().mute);
 }
 
+// The device clock by default, always day, or a day of so many minutes: kept, shown in words,
+// stepped through in the popup's order, and only those.
+TEST_F(SettingsRecordTest, TimeOfDayIsTheClockAlwaysDayOrADayOfSomeMinutes) {
+  const SettingsRecord::Entry& time = *SettingsRecord::Find("timeOfDay");
+  EXPECT_EQ(S().timeOfDay, 0);
+  EXPECT_EQ(SettingsRecord::Text(time), "Clock");
+  const char* steps[] = {"Day", "10 min", "20 min", "40 min", "60 min", "60 min"};
+  for (const char* shown : steps) {
+    SettingsRecord::Step(prefs.get(), time, +1);
+    EXPECT_EQ(SettingsRecord::Text(time), shown);
+  }
+  EXPECT_EQ(SettingsRecord::Set(prefs.get(), "timeOfDay", "-1"), "");
+  EXPECT_EQ(S().timeOfDay, -1);
+  const std::string refused = SettingsRecord::Set(prefs.get(), "timeOfDay", "15");
+  EXPECT_NE(refused.find("0 (Clock), -1 (Day), 10 (10 min), 20 (20 min)"), std::string::npos)
+      << refused;
+  EXPECT_EQ(S().timeOfDay, -1);
+  PlayerSettings::Current() = PlayerSettings::Defaults();  // a new run
+  SettingsRecord::Load(*prefs);
+  EXPECT_EQ(S().timeOfDay, -1);
+  prefs->SetString(SettingsRecord::KEY_SETTINGS, R"({"timeOfDay":7,"masterVolume":0.5})");
+  SettingsRecord::Load(*prefs);
+  EXPECT_EQ(S().timeOfDay, 0) << "a day of 7 minutes is not offered";
+  EXPECT_FLOAT_EQ(S().masterVolume, 0.5f);
+}
+
 }  // namespace
 
 // The volumes and mute are the sound player's own state: a change, a load and a new player

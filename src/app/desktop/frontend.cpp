@@ -53,6 +53,7 @@ std::unique_ptr<Frontend> Frontend::Open(const FrontendOptions& options, std::st
   if (!f->drawer_.Init(*f->atlas_, *f->font_, dialect, error)) return nullptr;
   if (!f->worldRenderer_.Init(*f->tiles_, dialect, error)) return nullptr;
   if (!f->shapeRenderer_.Init(dialect, error)) return nullptr;
+  if (!f->skyRenderer_.Init(dialect, error)) return nullptr;
   f->builder_ = std::make_unique<UiBuilder>(*f->atlas_, *f->font_);
   f->painter_ = std::make_unique<UiPainter>(*f->atlas_, *f->font_);
   f->overlays_.emplace(*f->painter_);
@@ -228,6 +229,7 @@ void Frontend::MoveCamera(double seconds) {
 
 void Frontend::DrawRunningWorld(engine::Runtime& runtime, int w, int h) {
   worldRenderer_.DrawOpaque(worldView_.Meshes(), worldView_.Camera(), worldSettings_, w, h);
+  skyRenderer_.Draw(worldView_.Light(), worldView_.Camera(), w, h);  // where no face is
   worldView_.CollectShapes(runtime, *effects_, solidShapes_, blendedShapes_);
   shapeRenderer_.Draw(solidShapes_, false, worldRenderer_.ViewProjection(), worldSettings_);
   worldRenderer_.DrawTranslucent();
@@ -314,7 +316,8 @@ void Frontend::PaintOverlays(engine::Runtime& runtime) {
                              view_);
     }
   }
-  if (controls_.DebugShown()) PaintDebug();
+  // Overlays are drawn over the whole UI: the debug text waits while a popup shows.
+  if (controls_.DebugShown() && !PopupOpen(runtime)) PaintDebug();
   if (effects_->ToastShowing()) {
     overlays_->Toast(effects_->LastToast(), effects_->Now() - effects_->LastToast().born, view_);
   }

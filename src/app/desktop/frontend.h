@@ -15,6 +15,7 @@
 #include "app/desktop/play_controls.h"
 #include "app/desktop/screenshot.h"
 #include "app/desktop/shape_renderer.h"
+#include "app/desktop/sky_renderer.h"
 #include "app/desktop/sprite_atlas.h"
 #include "app/desktop/touch_controls.h"
 #include "app/desktop/ui_builder.h"
@@ -120,6 +121,7 @@ class Frontend final : public FrameVerbs {
   UiDrawer drawer_;
   WorldRenderer worldRenderer_;
   ShapeRenderer shapeRenderer_;
+  SkyRenderer skyRenderer_;
   WorldRenderSettings worldSettings_;
   VoxelWorldView worldView_;
   ShapeBatch solidShapes_, blendedShapes_;

@@ -26,6 +26,7 @@ uniform usampler2D uQuads;  // place, colour, tile (see PackedQuad), 1024 to a r
 uniform mat4 uViewProj;
 uniform vec3 uOffset;  // chunk origin relative to the eye
 uniform float uDaylight;
+uniform vec3 uTint;  // of sunlight or moonlight
 uniform float uWhiteTile;  // the layer faces without a tile (or with an unknown one) use
 uniform float uTileCount;
 out vec4 vColour;
@@ -58,11 +59,11 @@ void main() {
   vec3 local = cell + max(n, vec3(0.0)) + col * (corner.x * width) + row * (corner.y * height);
 
   float shade = face == 2 ? 1.0 : face == 3 ? 0.55 : face < 2 ? 0.80 : 0.68;
-  float sun = Level(float(light >> 4u)) * uDaylight;
+  vec3 sun = Level(float(light >> 4u)) * uDaylight * uTint;
   float torch = Level(float(light & 15u)) * step(0.5, float(light & 15u));
-  vec3 lit = max(vec3(sun), torch * vec3(1.0, 0.83, 0.58));
+  vec3 lit = max(sun, torch * vec3(1.0, 0.83, 0.58));
   // Sun only falls straight down, so shade under a roof would be black without some ambient.
-  vLight = max(lit, vec3(0.4 * max(uDaylight, 0.15))) * shade;
+  vLight = max(lit, 0.4 * max(uDaylight, 0.15) * uTint) * shade;
   uint c = quad.y;
   vColour = vec4(float(c & 255u), float((c >> 8u) & 255u), float((c >> 16u) & 255u),
                  float(c >> 24u)) / 255.0;
@@ -164,6 +165,7 @@ bool WorldRenderer::Init(const TileSet& tiles, GlslDialect dialect, std::string&
   viewProjLoc_ = gl::GetUniformLocation(program_, "uViewProj");
   offsetLoc_ = gl::GetUniformLocation(program_, "uOffset");
   daylightLoc_ = gl::GetUniformLocation(program_, "uDaylight");
+  tintLoc_ = gl::GetUniformLocation(program_, "uTint");
   skyLoc_ = gl::GetUniformLocation(program_, "uSky");
   fogLoc_ = gl::GetUniformLocation(program_, "uFog");
   gl::UseProgram(program_);
@@ -355,6 +357,7 @@ void WorldRenderer::DrawOpaque(const WorldMeshSource& world, const FirstPersonCa
   gl::UseProgram(program_);
   gl::UniformMatrix4fv(viewProjLoc_, 1, 0, viewProj.data());
   gl::Uniform1f(daylightLoc_, settings.daylight);
+  gl::Uniform3f(tintLoc_, settings.tint.r, settings.tint.g, settings.tint.b);
   gl::Uniform3f(skyLoc_, settings.sky.r, settings.sky.g, settings.sky.b);
   gl::Uniform2f(fogLoc_, viewDistance * settings.fogStart, viewDistance);
   gl::ActiveTexture(gl::kTexture0);

@@ -31,7 +31,8 @@ struct WorldRenderSettings {
   float viewDistance = 96;  // voxels; beyond it nothing is drawn and fog is complete
   float fogStart = 0.55f;   // fraction of the view distance where the fog begins
   engine::Color sky{0.58f, 0.76f, 0.94f, 1};
-  float daylight = 1;  // strength of sun light: 0 night, 1 day
+  float daylight = 1;              // strength of sun light: 0 night, 1 day
+  engine::Color tint{1, 1, 1, 1};  // its colour: the sun's white, the moon's blue
   // Mesh bytes uploaded in one frame, nearest chunks first, so that a burst of new or rebuilt
   // chunks spreads over frames; a frame's first upload goes whatever its size. A chunk waiting
   // for its turn draws its last upload meanwhile.
@@ -149,7 +150,8 @@ class WorldRenderer {
   void UploadTiles(const TileSet& tiles);
 
   gl::Uint program_ = 0, tiles_ = 0, vao_ = 0;
-  gl::Int viewProjLoc_ = -1, offsetLoc_ = -1, daylightLoc_ = -1, skyLoc_ = -1, fogLoc_ = -1;
+  gl::Int viewProjLoc_ = -1, offsetLoc_ = -1, daylightLoc_ = -1, tintLoc_ = -1, skyLoc_ = -1,
+          fogLoc_ = -1;
   std::unordered_map<voxel::ChunkPos, GpuChunk, voxel::ChunkPosHash> chunks_;
   std::vector<Visible> visible_;
   std::vector<Pending> pending_;

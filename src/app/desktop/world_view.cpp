@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/object.h"
+#include "platform/engine/player_settings.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene.h"
 #include "platform/services/device_clock.h"
@@ -43,14 +44,13 @@ float Hash(uint64_t burst, int particle, int salt) {
 }
 
 // The local time of day in hours that lights the world.
-double HoursOfDay(const voxel::WorldView& w) {
-  if (const float fixed = w.FixedTimeOfDay(); fixed >= 0) return fixed;
+double WorldHours(const voxel::WorldView& w) {
   const engine::Runtime* rt = engine::Runtime::Current();
   const services::PlatformServices* platform = rt ? services::Of(*rt) : nullptr;
   const services::DeviceClock* clock = platform ? platform->clock : nullptr;
-  if (!clock) return 12;
-  const services::LocalTime t = clock->Now();
-  return t.hour + t.minute / 60.0 + (t.second + t.nanosecond * 1e-9) / 3600.0;
+  const std::optional<services::LocalTime> now = clock ? std::optional(clock->Now()) : std::nullopt;
+  return desktop::HoursOfDay(w.FixedTimeOfDay(), engine::PlayerSettings::Current().timeOfDay,
+                             now ? &*now : nullptr);
 }
 
 bool SameLife(const std::weak_ptr<char>& a, const std::weak_ptr<char>& b) {
@@ -88,9 +88,10 @@ bool VoxelWorldView::Sync(WorldRenderer& renderer, WorldRenderSettings& settings
   camera_.fovYDegrees = eye.fovYDegrees;
   camera_.nearZ = eye.nearPlane;
   settings.viewDistance = static_cast<float>(std::max(w->ViewDistance(), 1) * voxel::kChunkSize);
-  light_ = DayLightAt(HoursOfDay(*w));
+  light_ = DayLightAt(WorldHours(*w));
   settings.sky = light_.sky;
   settings.daylight = light_.daylight;
+  settings.tint = light_.tint;
   return true;
 }
 

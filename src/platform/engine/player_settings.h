@@ -34,6 +34,9 @@ struct PlayerSettings {
   float touchSize = 1;        // times the touch controls' size
   float touchOpacity = 0.6f;  // 0..1
   bool leftHanded = false;    // the touch controls' sides swapped
+  // What lights the world: 0 the device clock's time of day, -1 always day, N > 0 a whole day
+  // in N minutes.
+  int timeOfDay = 0;
   std::array<std::string, static_cast<size_t>(KeyAction::Count)> keys;  // a key name each
 
   const std::string& Key(KeyAction action) const { return keys[static_cast<size_t>(action)]; }

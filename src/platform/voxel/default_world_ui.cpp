@@ -97,7 +97,7 @@ void DefaultWorldUi::RefreshItemLine() {
   if (!txtItem) return;
   PlayerItems* items = PlayerItems::Current();
   const InventoryItem* e = items ? items->Selected() : nullptr;
-  txtItem->text = e && e->item ? TitleOrName(*e->item) + " x" + Quantity(e->quantity) : "";
+  txtItem->text = e && e->item ? ShownName(*e->item) + " x" + Quantity(e->quantity) : "";
 }
 
 void DefaultWorldUi::ShowStatus(std::string text) {

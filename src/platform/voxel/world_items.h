@@ -24,6 +24,14 @@ constexpr const char* kDefaultItemFolder = "Cubelore/Defaults";
 inline std::string TitleOrName(const ItemDefinition& item) {
   return item.title && !item.title->empty() ? *item.title : item.name;
 }
+// The name a player reads: TitleOrName with its first letter capitalised, so the voxel items
+// (titled by their lower-case type names) read as the others do. The stock still knows the
+// item by its title as it stands.
+inline std::string ShownName(const ItemDefinition& item) {
+  std::string shown = TitleOrName(item);
+  if (!shown.empty() && shown[0] >= 'a' && shown[0] <= 'z') shown[0] = char(shown[0] - 'a' + 'A');
+  return shown;
+}
 
 class WorldItems {
  public:
