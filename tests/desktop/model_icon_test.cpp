@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "app/register_types.h"
 #include "desktop_test_support.h"
+#include "platform/engine/blueprint.h"
 #include "platform/voxel/voxel_catalogue.h"
 
 namespace {
@@ -145,6 +148,61 @@ TEST_F(ModelIcon, TheGamesModelsAreDrawnFromTheirTiles) {
         top[c] += At(cube, x, y)[c] / 81.0;
   for (int c = 0; c < 3; ++c)
     EXPECT_NEAR(top[c], tile[c], 24) << "channel " << c;
+}
+
+// A torch stands as the world draws it: a dark stick, taller than wide, with its flame on top.
+TEST_F(ModelIcon, ATorchIsDrawnAsItsStickWithTheFlameOnTop) {
+  std::string error;
+  const std::optional<voxel::VoxelCatalogue> game =
+      voxel::VoxelCatalogue::LoadFolder(std::string(QUARRIMO_CONTENT_DIR) + "/voxels", &error);
+  ASSERT_TRUE(game) << error;
+  const IconImage torch = DrawVoxelIcon(*game, *game->IdOf("torch"), nullptr, 64);
+  const Extent e = Covered(torch);
+  EXPECT_GT(e.y1 - e.y0, 2 * (e.x1 - e.x0)) << "a stick, not a cube";
+  const uint8_t* flame = At(torch, (e.x0 + e.x1) / 2, e.y0 + 3);
+  const uint8_t* stick = At(torch, (e.x0 + e.x1) / 2, e.y1 - 6);
+  EXPECT_GT(flame[0] + flame[1], 2 * 200) << "a bright flame at the top";
+  EXPECT_LT(stick[0] + stick[1] + stick[2], 3 * 100) << "a dark stick below";
+}
+
+// A thrown item's icon comes from its template's primitive shape: a sphere is a ball of the
+// shape's colour; what cannot be drawn is refused with the reason.
+TEST(ShapeIcon, TheTemplatesShapeGivesTheIconAndOtherShapesAreRefused) {
+  RegisterAllTypes();
+  auto compile = [](const char* components) {
+    std::string error;
+    std::unique_ptr<engine::Blueprint> bp = engine::Blueprint::Compile(
+        "test.json",
+        nlohmann::json::parse(std::string(R"({"name": "Thrown", "children": [{"name": "Body",)"
+                                          R"( "components": )") +
+                              components + "}]}"),
+        error);
+    EXPECT_TRUE(bp) << error;
+    return bp;
+  };
+  std::string error;
+  const auto ball = compile(R"([{"type": "PrimitiveShape", "kind": 2, "colour": "#4F6B3A"}])");
+  const std::optional<IconImage> icon = desktop::DrawShapeIcon(*ball, 64, error);
+  ASSERT_TRUE(icon) << error;
+  EXPECT_EQ(At(*icon, 2, 2)[3], 0) << "round: its corners are clear";
+  EXPECT_EQ(At(*icon, 32, 32)[3], 255);
+  const uint8_t* mid = At(*icon, 36, 36);
+  EXPECT_GT(mid[1], mid[0]) << "olive, as the shape's colour";
+  EXPECT_GT(mid[1], mid[2]);
+  const Extent e = Covered(*icon);
+  EXPECT_NEAR(e.x1 - e.x0, e.y1 - e.y0, 1);
+
+  struct Case {
+    const char* components;
+    const char* error;
+  } refused[] = {{R"([{"type": "PrimitiveShape", "kind": 1}])", "kind 1"},
+                 {R"([{"type": "PrimitiveShape", "kind": 2, "colour": "olive"}])", "colour"},
+                 {"[]", "no primitive shape"}};
+  for (const Case& c : refused) {
+    error.clear();
+    EXPECT_FALSE(desktop::DrawShapeIcon(*compile(c.components), 64, error)) << c.components;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ static_assert(static_cast<uint32_t>(Key::M) < 32, "a held key is one bit of 32")
 
 constexpr std::string_view kModelIcon = "model/";  // and the model template's path
 constexpr std::string_view kVoxelIcon = "voxel/";  // and the voxel type's name
+constexpr std::string_view kShapeIcon = "shape/";  // and the path of a template with a shape
 constexpr int kModelIconSize = 64;                 // pixels
 
 // The UI's background colour where no world is shown.
@@ -274,9 +275,9 @@ void Frontend::AddItemIcons(engine::Runtime& runtime) {
   for (const voxel::InventoryItem& entry : w->playerItems().Items()) {
     if (!entry.item) continue;
     const std::string& icon = entry.item->icon;
-    const bool isModel = icon.starts_with(kModelIcon);
+    const bool isModel = icon.starts_with(kModelIcon), isShape = icon.starts_with(kShapeIcon);
     // Other names are the atlas's own sprites, or none: the item's colour shows.
-    if ((!isModel && !icon.starts_with(kVoxelIcon)) || atlas_->Has(icon) ||
+    if ((!isModel && !isShape && !icon.starts_with(kVoxelIcon)) || atlas_->Has(icon) ||
         iconsFailed_.count(icon))
       continue;
     std::string error;
@@ -285,6 +286,13 @@ void Frontend::AddItemIcons(engine::Runtime& runtime) {
       if (const std::optional<voxel::ModelDefinition> model = voxel::LoadModel(
               runtime.GetContent(), icon.substr(kModelIcon.size()), w->catalogue(), &error)) {
         image = DrawModelIcon(*model, w->catalogue(), tiles, kModelIconSize);
+      }
+    } else if (isShape) {
+      if (const engine::Blueprint* shape =
+              runtime.GetContent().Template(icon.substr(kShapeIcon.size()))) {
+        image = DrawShapeIcon(*shape, kModelIconSize, error);
+      } else {
+        error = "no such template";
       }
     } else if (const std::optional<voxel::VoxelTypeId> type =
                    w->catalogue().IdOf(icon.substr(kVoxelIcon.size()))) {

@@ -105,8 +105,8 @@ class Frontend final : public FrameVerbs {
   void PaintOverlays(engine::Runtime& runtime);
   void PaintDebug();
   void SaveWantedScreenshot();  // after rendering, before presenting
-  // Draws the icons named "model/TEMPLATE" and "voxel/TYPE" of the shown world's items from
-  // their models and voxel types into the atlas, once each.
+  // Draws the icons named "model/TEMPLATE", "voxel/TYPE" and "shape/TEMPLATE" of the shown
+  // world's items from their models, voxel types and shapes into the atlas, once each.
   void AddItemIcons(engine::Runtime& runtime);
 
   FrontendOptions options_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/desktop/model_boxes.h"
 #include "platform/engine/object.h"
 #include "platform/engine/player_settings.h"
 #include "platform/engine/runtime.h"
@@ -61,7 +62,6 @@ constexpr voxel::Color32 kFoe{18, 18, 22, 255};
 constexpr voxel::Color32 kThrown{72, 94, 56, 255};  // thrown items: olive, as a grenade
 constexpr voxel::Color32 kBody{170, 170, 176, 255};
 constexpr voxel::Color32 kMarker{255, 236, 120, 255};
-constexpr voxel::Color32 kStick{92, 64, 38, 255};     // a torch's
 constexpr float kModelReach = 64;                     // custom models beyond it are not drawn
 constexpr voxel::Color32 kRefused{230, 40, 30, 255};  // a preview's cells that cannot be placed
 
@@ -126,19 +126,14 @@ void VoxelWorldView::AddMoving(const voxel::MovingObject& m) {
 
 void VoxelWorldView::AddModel(voxel::VoxelPos cell, const voxel::VoxelType& type) {
   const engine::Vec3d centre = voxel::VoxelCentre(cell);
-  const engine::Vec3 at = Relative(centre) + type.modelCentre;
-  if (at.Length() > kModelReach) return;
+  const engine::Vec3 at = Relative(centre);
+  if ((at + type.modelCentre).Length() > kModelReach) return;
   const float light = LightAt(centre);
-  const engine::Vec3 half = type.modelSize * 0.5f;
-  if (type.model != "torch") {
-    solid_->Box(at, half, Lit(type.color, light, 255));
-    return;
+  ModelBox boxes[2];
+  for (int i = 0, n = ModelBoxes(type, boxes); i < n; ++i) {
+    const ModelBox& b = boxes[i];
+    solid_->Box(at + b.centre, b.half, Lit(b.colour, b.glows ? 1 : light, 255));
   }
-  // A stick with its flame on top; the flame gives light and is drawn at full brightness.
-  solid_->Box(at, half, Lit(kStick, light, 255));
-  const float flame = std::max(half.x, half.z) * 0.8f;
-  solid_->Box(at + engine::Vec3{0, half.y + flame, 0}, {flame, flame, flame},
-              Lit(type.color, 1, 255));
 }
 
 void VoxelWorldView::AddParticles(const EffectTracker::Burst& b, double now) {
