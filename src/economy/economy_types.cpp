@@ -73,6 +73,7 @@ void RegisterEconomyTypes() {
       .Field("itemInventory", &InventoryPopup::itemInventory)
       .Field("imgCates", &InventoryPopup::imgCates)
       .Field("sprList", &InventoryPopup::sprList)
+      .Field("txtName", &InventoryPopup::txtName)
       .Method("OnClose", &InventoryPopup::OnClose)
       .Method("OnCateVoxel", &InventoryPopup::OnCateVoxel)
       .Method("OnCateTorch", &InventoryPopup::OnCateTorch)

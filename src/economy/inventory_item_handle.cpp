@@ -6,6 +6,7 @@
 
 #include "economy/balance_ledger.h"
 #include "economy/data_manager.h"
+#include "economy/inventory_popup.h"
 #include "economy/item_pack.h"
 #include "economy/money.h"
 #include "economy/shop_popup.h"
@@ -30,6 +31,12 @@ int32_t SelectedIndex() {
 
 void RefreshItemBar() {
   if (voxel::WorldUi* hud = voxel::WorldUi::Current()) hud->LoadInventory();
+}
+
+bool Within(const engine::Object& row, const engine::Component& popup) {
+  for (const engine::Object* o = &row; o; o = o->Parent())
+    if (o == &popup.Owner()) return true;
+  return false;
 }
 
 void SetText(const engine::Ref<engine::TextLabel>& label, std::string text) {
@@ -122,6 +129,10 @@ void InventoryItemHandle::OnBuy() {
 }
 
 void InventoryItemHandle::OnUseItem() {
+  // A row of the inventory popup names its item when pressed, held or not: the rows tell
+  // gravel from cobblestone by their colours alone.
+  if (InventoryPopup* popup = InventoryPopup::Instance.Get(); popup && Within(Owner(), *popup))
+    popup->ShowName(itemDefinition);
   if (item.quantity <= 0) return;
   voxel::PlayerItems* items = voxel::PlayerItems::Current();
   if (!items) return;

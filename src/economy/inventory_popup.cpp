@@ -4,6 +4,7 @@
 #include "economy/pooled_rows.h"
 #include "platform/voxel/item_definition.h"
 #include "platform/voxel/player_items.h"
+#include "platform/voxel/world_items.h"
 
 namespace {
 
@@ -49,4 +50,10 @@ void InventoryPopup::ShowInventory(int cate) {
       row->LoadUI(definition, list[i].quantity, static_cast<int32_t>(i));
     }
   }
+  const voxel::InventoryItem* held = items->Selected();
+  ShowName(held ? held->item : nullptr);
+}
+
+void InventoryPopup::ShowName(const ItemDefinition* item) {
+  if (engine::TextLabel* l = txtName.Get()) l->text = item ? voxel::ShownName(*item) : "";
 }

@@ -48,6 +48,10 @@ bool DailyCycle::CheckNextDay() {
   return day_clock::CheckNextDay(nextDay, Store(), Clock());
 }
 
+int64_t DailyCycle::SecondsToNextDay() const {
+  return day_clock::SecondsToNextDay(nextDay, Clock());
+}
+
 void DailyCycle::OnRefreshFreeSpin() {
   day_clock::SetSpin(spinData, true, Store());
 }

@@ -3,6 +3,8 @@
 // live cycle; the daily popup and its rows reach it through Active().
 #pragma once
 
+#include <cstdint>
+
 #include "engagement/daily_records.h"
 #include "frame/held_part.h"
 
@@ -28,9 +30,13 @@ class DailyCycle {
   // All calls below are for the main thread, once the cycle is attached.
   // Pays the day's gift and marks the day claimed in one transaction: all of it or none.
   bool ClaimDay(int gold, int gems);
-  void SetClaimDay();   // the gift cycle's current day is claimed (stored)
-  void SetFreeSpin();   // uses up the free spin (stored)
-  bool CheckNextDay();  // true when a new calendar day was counted (and stored)
+  void SetClaimDay();                // the gift cycle's current day is claimed (stored)
+  void SetFreeSpin();                // uses up the free spin (stored)
+  bool CheckNextDay();               // true when a new calendar day was counted (and stored)
+  int64_t SecondsToNextDay() const;  // until CheckNextDay counts a new day; 0 when it would now
+  // On a new calendar day: refreshes the free spin, moves the gift cycle on and opens the
+  // daily reward popup.
+  void CheckDailyReward();
 
  protected:
   DailyCycle() = default;
@@ -43,9 +49,6 @@ class DailyCycle {
 
   void GetNextDay();
   void GetDailyGiftData();
-  // On a new calendar day: refreshes the free spin, moves the gift cycle on and opens the
-  // daily reward popup.
-  void CheckDailyReward();
   void OnRefreshFreeSpin();
   void RefreshDailyGift();
 

@@ -13,6 +13,17 @@ constexpr const char* kGiftDaily = "gift_daily";
 constexpr const char* kSpin = "spin";
 constexpr const char* kResetReward = "reset_reward";
 
+services::CivilDate DateOf(const services::LocalTime& t) {
+  return {t.year, t.month, t.day};
+}
+
+// Field by field, each against its own counterpart: not a comparison of whole dates.
+bool IsNewDay(const services::CivilDate& last, const services::CivilDate& now) {
+  return !(last.year >= now.year && last.month >= now.month && last.day >= now.day);
+}
+
+constexpr int kDaysLookedAhead = 3660;  // a clock set back further counts down to no later day
+
 }  // namespace
 
 NextDay LoadNextDay(engine::PreferenceStore& prefs, const services::DeviceClock& clock) {
@@ -49,11 +60,22 @@ bool CheckNextDay(NextDay& marker, engine::PreferenceStore& prefs,
                   const services::DeviceClock& clock) {
   services::LocalTime last = UnpackLocalTime(marker.time, clock);
   services::LocalTime now = clock.Now();
-  // Field by field, each against its own counterpart: not a comparison of whole dates.
-  if (last.year >= now.year && last.month >= now.month && last.day >= now.day) return false;
+  if (!IsNewDay(DateOf(last), DateOf(now))) return false;
   marker.time = PackLocalTime(now);
   stored::Save(prefs, kDayReward, ToJson(marker));
   return true;
+}
+
+int64_t SecondsToNextDay(const NextDay& marker, const services::DeviceClock& clock) {
+  const services::CivilDate last = DateOf(UnpackLocalTime(marker.time, clock));
+  const services::LocalTime now = clock.Now();
+  if (IsNewDay(last, DateOf(now))) return 0;
+  // The first midnight whose date counts as new, as CheckNextDay would count it then.
+  const int64_t today = services::DaysFromCivil(now.year, now.month, now.day);
+  int64_t day = today + 1;
+  while (day < today + kDaysLookedAhead && !IsNewDay(last, services::CivilFromDays(day)))
+    ++day;
+  return day * services::kSecondsPerDay - now.LocalSeconds();
 }
 
 void RefreshDailyGift(DailyGift& gift, engine::PreferenceStore& prefs) {

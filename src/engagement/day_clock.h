@@ -3,12 +3,14 @@
 // calls these; they touch nothing but the records, the store and the clock they are given.
 #pragma once
 
+#include <cstdint>
+
 #include "engagement/daily_records.h"
 
 namespace engine {
 class PreferenceBatch;
 class PreferenceStore;
-}
+}  // namespace engine
 namespace services {
 class DeviceClock;
 }
@@ -28,6 +30,9 @@ void CheckSpinRecord(engine::PreferenceStore& prefs);
 // moves to now and is stored. False changes nothing.
 bool CheckNextDay(NextDay& marker, engine::PreferenceStore& prefs,
                   const services::DeviceClock& clock);
+// Seconds until the local midnight from which CheckNextDay counts a new day (the day after the
+// marker's, unless the clock was set back); 0 when it would count one now.
+int64_t SecondsToNextDay(const NextDay& marker, const services::DeviceClock& clock);
 // A new day for the gift cycle: past day 5 it starts over, otherwise the day moves on.
 void RefreshDailyGift(DailyGift& gift, engine::PreferenceStore& prefs);
 // A claimed day moves on to the next one (stored); an unclaimed day stays open.

@@ -20,6 +20,7 @@ void RegisterEngagementTypes() {
       .Field("items", &DailyRewardPopup::items)
       .Field("gold", &DailyRewardPopup::gold)
       .Field("gem", &DailyRewardPopup::gem)
+      .Field("txtNextReward", &DailyRewardPopup::txtNextReward)
       .Method("OnClose", &DailyRewardPopup::OnClose)
       .Method("OnX2Reward", &DailyRewardPopup::OnX2Reward);
   r.Add<PushNotificationManager>("PushNotificationManager");

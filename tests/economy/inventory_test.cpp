@@ -276,6 +276,31 @@ TEST_F(Inventory, TappingARowWithItemsMovesEveryMarkerAndAnEmptyOneSelectsNothin
   EXPECT_TRUE(RowFor(slots, 5)->objSelect->IsActive());
 }
 
+// The popup names the item held when it opens and after each tab, and the row last pressed,
+// held or sold out, capitalised as the player reads names.
+TEST_F(Inventory, ThePopupNamesTheHeldItemAndThePressedRow) {
+  defs[3]->title = "sand";
+  items_.selectedItemIndex = 3;
+  InventoryPopup::Show();
+  engine::TextLabel* name = InventoryPopup::Instance->txtName.Get();
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name->text, "Sand");
+  RowFor(Content(), 0)->OnUseItem();  // stone: none left, not taken, but named
+  EXPECT_EQ(name->text, "Stone");
+  EXPECT_EQ(items_.selectedItemIndex, 3);
+  InventoryPopup::Instance->OnCateModel();
+  EXPECT_EQ(name->text, "Sand") << "back to the item held";
+  RowFor(Content(), 5)->OnUseItem();
+  EXPECT_EQ(name->text, "Tower");
+  hud->LoadInventory();
+  RowFor(slots, 4)->OnUseItem();  // the bar's slot selects, and the popup names what it holds
+  InventoryPopup::Instance->OnCateGeneral();
+  EXPECT_EQ(name->text, "Grenade");
+  items_.selectedItemIndex = -1;
+  InventoryPopup::Instance->OnCateVoxel();
+  EXPECT_EQ(name->text, "");
+}
+
 TEST_F(Inventory, HiddenRowsHearNoSelection) {
   InventoryPopup::Show();
   InventoryItemHandle* stone = RowFor(Content(), 0);

@@ -7,6 +7,8 @@
 #include "economy/money.h"
 #include "engagement/daily_records.h"
 #include "engagement/daily_reward_popup.h"
+#include "engagement/packed_date.h"
+#include "platform/engine/ui/text_label.h"
 #include "platform/engine/ui/ui_events.h"
 
 namespace {
@@ -28,9 +30,11 @@ class DailyPopup : public testing_support::GameFixture {
     prefs_->SetInt("gem", 1);
   }
 
-  // Starts the game on that gift state and opens the popup as the HUD's button does.
+  // Starts the game on that gift state, today's day check done, and opens the popup as the
+  // HUD's button does.
   void Open(int day, bool received) {
     prefs_->SetString("gift_daily", ToJson(DailyGift(day, received, false)).dump());
+    prefs_->SetString("day_reward", ToJson(NextDay(PackLocalTime(clock_.Now()))).dump());
     LoadGame();
     Frames(1);
     DailyRewardPopup::Show();
@@ -84,6 +88,7 @@ TEST_F(DailyPopup, CellsMarkClaimedDaysAndTheDayOnOffer) {
     }
     EXPECT_EQ(Shown("Panel/ClaimGroup"), !c.received);
     EXPECT_EQ(Shown("Panel/BtnClose"), c.received) << "at once only on a claimed day";
+    EXPECT_EQ(Shown("Panel/NextReward"), c.received) << "the time to the next one";
     EXPECT_EQ(DailyRewardPopup::Instance->gold, kCells[c.day].gold);
     EXPECT_EQ(DailyRewardPopup::Instance->gem, kCells[c.day].gem);
   }
@@ -144,6 +149,30 @@ TEST_F(DailyPopup, OnAClaimedDayClosingPaysNothing) {
   Seconds(1);
   ExpectPaid(0, 0);
   EXPECT_FALSE(PopupObjectActive());
+}
+
+// Once today's reward is collected the popup counts down to the next one; when the next day
+// comes, the day's check fills it again with the new day's reward, its cells marked anew.
+TEST_F(DailyPopup, ACollectedDayCountsDownToTheNextRewardWhichThenOpens) {
+  Open(3, true);  // 09:30
+  engine::TextLabel* next = DailyRewardPopup::Instance->txtNextReward.Get();
+  ASSERT_TRUE(next);
+  EXPECT_TRUE(Shown("Panel/NextReward"));
+  EXPECT_EQ(next->text, "Next reward in 14:30:00");
+  SetClock("2024-03-15T23:59:58+02:00");
+  Frames(1);
+  EXPECT_EQ(next->text, "Next reward in 0:00:02");
+  SetClock("2024-03-16T00:00:01+02:00");
+  Frames(1);
+  ASSERT_TRUE(PopupObjectActive()) << "still open";
+  EXPECT_TRUE(Shown("Panel/ClaimGroup")) << "on the new day's reward";
+  EXPECT_FALSE(Shown("Panel/NextReward"));
+  EXPECT_TRUE(Shown("Day5/Claim"));
+  EXPECT_TRUE(Shown("Day4/Rewarded"));
+  Seconds(2.5);
+  ASSERT_TRUE(Click("Panel/BtnClose"));
+  ExpectPaid(kCells[4].gold, kCells[4].gem);
+  ExpectClaimed(4);
 }
 
 TEST_F(DailyPopup, DoubleRewardAfterAVideoFromEitherNetworkIsPaidOnceAndCloses) {

@@ -9,6 +9,7 @@
 #include "economy/money.h"
 #include "engagement/daily_records.h"
 #include "engagement/daily_reward_popup.h"
+#include "engagement/day_clock.h"
 #include "engagement/packed_date.h"
 #include "platform/engine/log.h"
 #include "platform/engine/ui/text_label.h"
@@ -186,6 +187,42 @@ TEST_F(DayClock, DayChangesFollowTheCalendarFieldsAndTheGiftCycle) {
     } else {
       EXPECT_EQ(Stored("spin"), "(absent)");
       EXPECT_EQ(Stored("day_reward"), Marker(c.marker)) << "nothing is written";
+    }
+  }
+}
+
+// The next reward comes at the midnight from which the day check counts a new day.
+TEST(DayClockNextDay, TheTimeToTheNextRewardEndsWhereTheCheckCountsANewDay) {
+  struct Case {
+    const char* marker;
+    const char* now;
+    int64_t seconds;
+  } cases[] = {
+      {"2024-03-15T09:30:00+02:00", "2024-03-15T22:00:00+02:00", 2 * 3600},
+      {"2024-03-15T09:30:00+02:00", "2024-03-15T23:59:59+02:00", 1},
+      {"2024-03-15T09:30:00+02:00", "2024-03-16T00:00:00+02:00", 0},
+      {"2024-03-14T20:00:00+02:00", "2024-03-15T09:30:00+02:00", 0},
+      {"2024-12-31T09:30:00+02:00", "2024-12-31T18:00:00+02:00", 6 * 3600},
+      // The clock set back: a later day of the month counts at once, an earlier one when the
+      // day of the month passes the marker's.
+      {"2024-02-05T12:00:00+02:00", "2024-01-20T12:00:00+02:00", 0},
+      {"2024-02-25T12:00:00+02:00", "2024-01-20T12:00:00+02:00", (5 * 24 + 12) * 3600},
+  };
+  for (const Case& c : cases) {
+    services::SettableClock clock(*services::ParseClockTime(c.now));
+    const NextDay marker(PackLocalTime(Local(c.marker)));
+    EXPECT_EQ(day_clock::SecondsToNextDay(marker, clock), c.seconds) << c.marker << " " << c.now;
+    // Where it says 0, the check counts the day now; elsewhere not until the time has passed.
+    auto store = engine::PreferenceStore::Open(":memory:", nullptr);
+    NextDay checked = marker;
+    EXPECT_EQ(day_clock::CheckNextDay(checked, *store, clock), c.seconds == 0);
+    if (c.seconds > 0) {
+      services::SettableClock before(*services::ParseClockTime(c.now));
+      before.Advance(double(c.seconds) - 1);
+      checked = marker;
+      EXPECT_FALSE(day_clock::CheckNextDay(checked, *store, before)) << c.now;
+      before.Advance(1);
+      EXPECT_TRUE(day_clock::CheckNextDay(checked, *store, before)) << c.now;
     }
   }
 }
