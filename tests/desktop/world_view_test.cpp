@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "app/desktop/day_light.h"
+#include "common/run_game.h"
 #include "desktop_test_support.h"
 #include "platform/engine/runtime.h"
 #include "platform/voxel/nav_agent.h"
@@ -73,6 +77,38 @@ TEST_F(WorldViewTest, TheWorldIsSeenFromThePlayersEyesUnderTheSky) {
     const engine::Vec3d eye = frontend_->WorldView().Camera().position;
     EXPECT_EQ(eye, W().player().Eye());
   }
+}
+
+// A save's picture taken where the ground is not meshed yet (a world just made, the player
+// just arrived) waits for it rather than showing plain sky, and is dropped with its world.
+TEST_F(WorldViewTest, ASavesPictureWaitsForTheGroundAroundThePlayer) {
+  StartPlay();
+  testing_support::TempDir dir;
+  const std::string path = dir.path + "/far.png";
+  Face(4000.5, 4000.5, 0, -20);  // nothing generated there yet
+  {
+    std::ofstream old(path);
+    old << "a picture of another moment";
+  }
+  ASSERT_TRUE(frontend_->WorldPicture(rt(), path));
+  EXPECT_FALSE(std::filesystem::exists(path)) << "no picture of the sky, nor the old one";
+  for (int i = 0; i < 900 && !std::filesystem::exists(path); ++i)
+    Script(1);
+  ASSERT_TRUE(std::filesystem::exists(path)) << "taken once the ground was there";
+  const desktop::Pixels p = ReadPng(path);
+  ASSERT_GT(p.height, 0);
+  const desktop::DayLight noon = desktop::DayLightAt(12);
+  const Rgb horizon{noon.sky.r * 255, noon.sky.g * 255, noon.sky.b * 255};
+  EXPECT_GT(Distance(Mean(p, 0, p.height * 3 / 4, p.width, p.height / 4), horizon), 60)
+      << "the ground at the bottom";
+
+  // A picture that waits when the world ends is never written.
+  const std::string gone = dir.path + "/gone.png";
+  Face(-4000.5, -4000.5, 0, -20);
+  ASSERT_TRUE(frontend_->WorldPicture(rt(), gone));
+  LoadScene(R"([{"name": "Empty"}])");
+  Script(30);
+  EXPECT_FALSE(std::filesystem::exists(gone));
 }
 
 TEST_F(WorldViewTest, FoesThrownItemsAndTheProbesMarkerAreDrawnWhereTheyAre) {

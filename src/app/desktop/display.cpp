@@ -75,6 +75,7 @@ void Display::UpdateControls(engine::Runtime& runtime, double seconds) {
 
 void Display::AfterStep(engine::Runtime& runtime) {
   effects_.Observe(runtime, platform_);
+  if (frontend_) frontend_->TakeWaitingPicture(runtime);  // headless too, once one was drawn
 }
 
 void Display::Render(engine::Runtime& runtime) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "app/desktop/model_icon.h"
@@ -35,6 +36,21 @@ constexpr float kBackdrop[3] = {0.07f, 0.09f, 0.13f};
 bool Rewarded(services::FullScreenKind k) {
   return k == services::FullScreenKind::PrimaryRewarded ||
          k == services::FullScreenKind::SecondRewarded;
+}
+
+// The chunks around the player's, a step each way, are there and meshed: a picture taken now
+// shows the ground the player stands on.
+bool TerrainAroundPlayer(const voxel::WorldView& w) {
+  const std::optional<voxel::VoxelPos> feet = voxel::VoxelAtWorld(w.player().position);
+  if (!feet) return false;
+  const voxel::ChunkPos c = voxel::ChunkOf(*feet);
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dz = -1; dz <= 1; ++dz) {
+        const voxel::Chunk* chunk = w.world().FindChunk({c.x + dx, c.y + dy, c.z + dz});
+        if (!chunk || !chunk->rendered) return false;
+      }
+  return true;
 }
 
 }  // namespace
@@ -411,6 +427,7 @@ void Frontend::UpdateControls(engine::Runtime& runtime, double seconds) {
 
 void Frontend::AfterStep(engine::Runtime& runtime) {
   effects_->Observe(runtime, platform_);
+  TakeWaitingPicture(runtime);
 }
 
 void Frontend::Present() {
@@ -431,8 +448,38 @@ const Pixels& Frontend::Capture(engine::Runtime& runtime) {
 
 bool Frontend::WorldPicture(engine::Runtime& runtime, const std::string& path) {
   SyncView(runtime);
-  const int w = window_->DrawableWidth(), h = window_->DrawableHeight();
   if (world_ || !worldView_.Sync(worldRenderer_, worldSettings_)) return false;
+  if (!TerrainAroundPlayer(*worldView_.World())) {
+    // A world just made, or the player just moved, shows only sky: the picture waits for the
+    // ground, and none of another moment stays meanwhile.
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    waitingPicture_ = {path, worldView_.World()->Life(), runtime.Time().unscaledTime};
+    return true;
+  }
+  waitingPicture_.reset();
+  return DrawPicture(runtime, path);
+}
+
+void Frontend::TakeWaitingPicture(engine::Runtime& runtime) {
+  if (!waitingPicture_) return;
+  const voxel::WorldView* w = voxel::CurrentWorldView();
+  if (!w || !SameLife(w->Life(), waitingPicture_->world)) {
+    waitingPicture_.reset();  // that world has gone, and its save with it
+    return;
+  }
+  // Past the wait (the player in the air, say), what is in view makes the picture.
+  constexpr double kLongestWait = 15;
+  const bool late = runtime.Time().unscaledTime - waitingPicture_->since > kLongestWait;
+  if (!w->IsInitialised() || (!late && !TerrainAroundPlayer(*w))) return;
+  const std::string path = std::move(waitingPicture_->path);
+  waitingPicture_.reset();
+  SyncView(runtime);
+  if (!world_ && worldView_.Sync(worldRenderer_, worldSettings_)) DrawPicture(runtime, path);
+}
+
+bool Frontend::DrawPicture(engine::Runtime& runtime, const std::string& path) {
+  const int w = window_->DrawableWidth(), h = window_->DrawableHeight();
   gl::Viewport(0, 0, w, h);
   const size_t budget = worldSettings_.uploadBudgetBytes;
   worldSettings_.uploadBudgetBytes = SIZE_MAX;

@@ -67,8 +67,13 @@ class Frontend final : public FrameVerbs {
   bool Screenshot(engine::Runtime& runtime, const std::string& path, std::string& error);
   // Draws the running world alone (no UI, no overlays) and writes it, shrunk to the size of a
   // save's picture (voxel::kPictureWidth by voxel::kPictureHeight), as a PNG: the picture of a
-  // save. False when no world is shown or the file cannot be written.
+  // save. While the chunks around the player are not yet meshed (a world just made) the file
+  // is removed and the picture waits for them, taken after a frame's step (at most 15 s
+  // later; never once another world runs). False when no world is shown or the file cannot
+  // be written.
   bool WorldPicture(engine::Runtime& runtime, const std::string& path);
+  // Takes the picture that waits, once the ground around the player is drawn.
+  void TakeWaitingPicture(engine::Runtime& runtime);
   // Renders the current state and reads it back (tests).
   const Pixels& Capture(engine::Runtime& runtime);
 
@@ -105,6 +110,7 @@ class Frontend final : public FrameVerbs {
   void PaintOverlays(engine::Runtime& runtime);
   void PaintDebug();
   void SaveWantedScreenshot();  // after rendering, before presenting
+  bool DrawPicture(engine::Runtime& runtime, const std::string& path);  // as WorldPicture
   // Draws the icons named "model/TEMPLATE", "voxel/TYPE" and "shape/TEMPLATE" of the shown
   // world's items from their models, voxel types and shapes into the atlas, once each.
   void AddItemIcons(engine::Runtime& runtime);
@@ -142,6 +148,12 @@ class Frontend final : public FrameVerbs {
   double lastFrameMs_ = 0, lastCpuMs_ = 0;
   std::string debugLines_;  // the game's, for the debug text
   bool screenshotWanted_ = false;
+  struct WaitingPicture {
+    std::string path;
+    std::weak_ptr<char> world;  // the life of the world it is of
+    double since = 0;           // unscaled seconds
+  };
+  std::optional<WaitingPicture> waitingPicture_;
   bool windowFocus_ = true;  // as last passed on to the runtime
   bool minimised_ = false;
   bool looking_ = false;   // ShowWorld's camera: right button held, the mouse turns it

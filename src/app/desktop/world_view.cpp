@@ -54,10 +54,6 @@ double WorldHours(const voxel::WorldView& w) {
                              now ? &*now : nullptr);
 }
 
-bool SameLife(const std::weak_ptr<char>& a, const std::weak_ptr<char>& b) {
-  return !a.owner_before(b) && !b.owner_before(a);
-}
-
 constexpr voxel::Color32 kFoe{18, 18, 22, 255};
 constexpr voxel::Color32 kThrown{72, 94, 56, 255};  // thrown items: olive, as a grenade
 constexpr voxel::Color32 kBody{170, 170, 176, 255};

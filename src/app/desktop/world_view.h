@@ -24,6 +24,11 @@ struct VoxelType;
 
 namespace desktop {
 
+// Whether two world lifetime tokens are of one world (a new world at the same address is not).
+inline bool SameLife(const std::weak_ptr<char>& a, const std::weak_ptr<char>& b) {
+  return !a.owner_before(b) && !b.owner_before(a);
+}
+
 class VoxelWorldView {
  public:
   // Follows voxel::CurrentWorldView(): false while none runs. When the world changed since
