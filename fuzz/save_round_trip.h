@@ -2,6 +2,8 @@
 // and an accepted save, put into a world and saved again, reads back the same.
 #pragma once
 
+#include <zstd.h>
+
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -9,10 +11,37 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "platform/voxel/crc32.h"
 #include "platform/voxel/world.h"
 #include "platform/voxel/world_saves.h"
 
 namespace fuzz {
+
+// A save file around a payload, as EncodeWorld writes it: magic, version, flags, raw and packed
+// sizes, the packed payload's CRC-32, the header's CRC-32, then one zstd frame with its
+// checksum. Sealed here, every input reaches the payload's parser past the checksums.
+inline std::vector<uint8_t> Seal(uint32_t version, const uint8_t* payload, size_t size) {
+  constexpr size_t kHeader = 40;
+  std::vector<uint8_t> file(kHeader + ZSTD_compressBound(size));
+  ZSTD_CCtx* cctx = ZSTD_createCCtx();
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, 1);
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
+  const size_t packed =
+      ZSTD_compress2(cctx, file.data() + kHeader, file.size() - kHeader, payload, size);
+  ZSTD_freeCCtx(cctx);
+  FUZZ_CHECK(!ZSTD_isError(packed));
+  file.resize(kHeader + packed);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(file.data() + at, &v, 4); };
+  auto put64 = [&](size_t at, uint64_t v) { std::memcpy(file.data() + at, &v, 8); };
+  std::memcpy(file.data(), "QRMWORLD", 8);
+  put32(8, version);
+  put32(12, 0);
+  put64(16, size);
+  put64(24, packed);
+  put32(32, voxel::Crc32(file.data() + kHeader, packed));
+  put32(36, voxel::Crc32(file.data(), 36));
+  return file;
+}
 
 inline void CheckDecode(const uint8_t* data, size_t size) {
   const voxel::VoxelCatalogue& catalogue = ShippedCatalogue();
