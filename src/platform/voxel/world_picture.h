@@ -26,8 +26,8 @@ struct WorldPicture {
 // nothing.
 bool PictureHeaderFits(const uint8_t* data, size_t size);
 
-// Decodes the PNG bytes when their header fits; false, with `out` empty, for a damaged,
-// foreign or oversized picture.
+// Decodes the PNG bytes when their header fits and their chunks are whole, each with its
+// checksum; false, with `out` empty, for a damaged, foreign or oversized picture.
 bool DecodePicture(const uint8_t* data, size_t size, WorldPicture& out);
 
 // Reads and decodes the picture at `path` (a regular file within kLargestPictureFile, see

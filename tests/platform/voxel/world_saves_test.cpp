@@ -562,6 +562,12 @@ TEST_F(SaveFixture, APictureShowsOnlyWhenItIsOneTheGameTook) {
   std::memcpy(huge.data() + 29, crcBytes, 4);
   std::vector<uint8_t> flipped = good;
   flipped[flipped.size() / 2] ^= 0xFF;
+  // An empty image data chunk before the picture's own, its checksum right: the decoder copied
+  // into no buffer at all (found by the fuzzer).
+  std::vector<uint8_t> emptyData(good.begin(), good.begin() + 33);
+  const uint8_t idat[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+  emptyData.insert(emptyData.end(), idat, idat + 12);
+  emptyData.insert(emptyData.end(), good.begin() + 33, good.end());
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -574,6 +580,7 @@ TEST_F(SaveFixture, APictureShowsOnlyWhenItIsOneTheGameTook) {
       {"declares 16384 by 16384", huge, false},
       {"cut in half", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2), false},
       {"a byte flipped", flipped, false},
+      {"an empty data chunk", emptyData, false},
       {"not an image", {1, 2, 3}, false},
       {"another format", Png(16, 16, true), false},
       {"empty", {}, false},
