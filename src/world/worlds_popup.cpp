@@ -8,6 +8,7 @@
 #include "platform/voxel/default_world_ui.h"
 #include "platform/voxel/save_name.h"
 #include "platform/voxel/voxel_world.h"
+#include "platform/voxel/world_picture.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ std::string TimeText(int64_t savedAt) {
 void WorldsPopup::Init() {
   BasePopup::Init();
   ShowStatus("");
+  AskNewWorld(false);
   if (engine::TextField* f = fldSeed.Get()) f->text.clear();  // the placeholder asks for one
   LoadUI();
 }
@@ -127,8 +129,7 @@ void WorldsPopup::OnSeedDown() {
 }
 
 void WorldsPopup::OnNewWorld() {
-  voxel::VoxelWorld* world = voxel::VoxelWorld::Current();
-  if (!world) {
+  if (!voxel::VoxelWorld::Current()) {
     ShowStatus("There is no world to start over.");
     return;
   }
@@ -136,10 +137,39 @@ void WorldsPopup::OnNewWorld() {
   ReadSeed();
   const std::string name = NameToSave();
   if (Taken(name)) return;
-  world->StartNew(seed);
+  // The world in play gives way to another: asked first, as a delete is.
+  newSeed = seed;
+  newName = name;
+  if (engine::TextLabel* l = txtNewConfirm.Get())
+    l->text = "Start a new world from seed " + std::to_string(seed) + ", saved as " + name + "?";
+  AskNewWorld(true);
+}
+
+void WorldsPopup::OnCancelNewWorld() {
+  AskNewWorld(false);
+}
+
+void WorldsPopup::OnConfirmNewWorld() {
+  AskNewWorld(false);
+  voxel::VoxelWorld* world = voxel::VoxelWorld::Current();
+  if (!world) {
+    ShowStatus("There is no world to start over.");
+    return;
+  }
+  if (Taken(newName)) return;  // saved under that name since the question
+  world->StartNew(newSeed);
   if (engine::TextField* f = fldName.Get()) f->text.clear();
-  ShowStatus("New world from seed " + std::to_string(seed) + ". " + Console("Save " + name));
+  ShowStatus("New world from seed " + std::to_string(newSeed) + ". " + Console("Save " + newName));
   LoadUI();
+}
+
+void WorldsPopup::AskNewWorld(bool ask) {
+  if (engine::Object* o = objNewConfirm.Get()) o->SetActive(ask);
+}
+
+std::string WorldsPopup::OpenWorld() {
+  const voxel::VoxelWorld* world = voxel::VoxelWorld::Current();
+  return world ? world->SaveFileName() : std::string();
 }
 
 void WorldRow::LoadUI(const std::string& name, int64_t savedAt, uint64_t bytes,
@@ -148,18 +178,36 @@ void WorldRow::LoadUI(const std::string& name, int64_t savedAt, uint64_t bytes,
   Owner().SetName(name);  // "WorldsPopup/castle/BtnLoad" names its button
   if (engine::TextLabel* l = txtName.Get()) l->text = name;
   if (engine::TextLabel* l = txtInfo.Get()) l->text = TimeText(savedAt) + "  " + SizeText(bytes);
+  ShowPicture(picture);
+  if (engine::Object* o = objActions.Get()) o->SetActive(true);
+  if (engine::Object* o = objConfirm.Get()) o->SetActive(false);
+  if (engine::Object* o = objOpen.Get()) o->SetActive(name == WorldsPopup::OpenWorld());
+}
+
+void WorldRow::ShowPicture(const std::string& picture) {
   if (engine::ImageView* img = imgPicture.Get()) {
     img->picture = picture;
     img->Owner().SetActive(!picture.empty());
   }
   if (engine::Object* o = objNoPicture.Get()) o->SetActive(picture.empty());
-  if (engine::Object* o = objActions.Get()) o->SetActive(true);
-  if (engine::Object* o = objConfirm.Get()) o->SetActive(false);
+}
+
+void WorldRow::OnFrame() {
+  const engine::ImageView* img = imgPicture.Get();
+  if (!img || !img->picture.empty() || --framesToLook > 0) return;
+  constexpr int kLookEvery = 30;  // frames: a file read twice a second at most
+  framesToLook = kLookEvery;
+  const std::filesystem::path path = Saves().PictureOf(world);
+  voxel::WorldPicture picture;
+  if (voxel::LoadPicture(path, picture, nullptr)) ShowPicture(path.string());
 }
 
 void WorldRow::OnLoad() {
   const std::string reply = Console("Load " + world);
-  if (WorldsPopup* popup = WorldsPopup::Instance.Get()) popup->ShowStatus(reply);
+  if (WorldsPopup* popup = WorldsPopup::Instance.Get()) {
+    popup->ShowStatus(reply);
+    popup->LoadUI();  // another world is in play
+  }
 }
 
 void WorldRow::OnDelete() {

@@ -19,23 +19,29 @@ class WorldsPopup : public Popup<WorldsPopup> {
  public:
   static constexpr const char* kResourceName = "WorldsPopup";
 
-  engine::TemplateRef item;                  // the row template, carrying a WorldRow
-  engine::Ref<engine::Object> Content;       // the container of the rows
-  engine::Ref<engine::TextField> fldName;    // the name to save the world in play as
-  engine::Ref<engine::TextField> fldSeed;    // the seed of the next new world
-  engine::Ref<engine::TextLabel> txtStatus;  // what the last action did
-  engine::Ref<engine::Object> objEmpty;      // shown when there is no save
+  engine::TemplateRef item;                      // the row template, carrying a WorldRow
+  engine::Ref<engine::Object> Content;           // the container of the rows
+  engine::Ref<engine::TextField> fldName;        // the name to save the world in play as
+  engine::Ref<engine::TextField> fldSeed;        // the seed of the next new world
+  engine::Ref<engine::TextLabel> txtStatus;      // what the last action did
+  engine::Ref<engine::Object> objEmpty;          // shown when there is no save
+  engine::Ref<engine::Object> objNewConfirm;     // "Start a new world?" with Yes and No
+  engine::Ref<engine::TextLabel> txtNewConfirm;  // its question
 
   void Init() override;
   // Lists the saves, rows pooled by position.
   void LoadUI();
   void OnSaveAsNew();  // saves the world in play as the typed name, else the first free "world-N"
   void OnNewSeed();    // picks another seed for the next new world
-  void OnNewWorld();   // starts a new world from the seed, saved under the name as above
-  void OnSeedUp();     // the seed one higher, or lower: a seed of the player's choosing
+  void OnNewWorld();   // asks first: a new world from the seed, saved as above
+  void OnConfirmNewWorld();  // starts it
+  void OnCancelNewWorld();
+  void OnSeedUp();  // the seed one higher, or lower: a seed of the player's choosing
   void OnSeedDown();
   // The reply of a save, load or delete, shown in the popup.
   void ShowStatus(const std::string& text);
+  // The name of the world in play (its save), empty without a world.
+  static std::string OpenWorld();
 
   uint32_t seed = 1;
 
@@ -45,6 +51,11 @@ class WorldsPopup : public Popup<WorldsPopup> {
   void ReadSeed();                      // the typed seed, when there is one
   bool Taken(const std::string& name);  // true, and says so, when a save has the name
   void ShowSeed();
+  void AskNewWorld(bool ask);  // shows or hides the question
+
+  // What the question asked about: the seed and the name then typed.
+  uint32_t newSeed = 1;
+  std::string newName;
 };
 
 // One saved world in the worlds popup.
@@ -56,6 +67,7 @@ class WorldRow : public engine::Component {
   engine::Ref<engine::Object> objNoPicture;   // shown instead where the save has none
   engine::Ref<engine::Object> objActions;     // Load and Delete
   engine::Ref<engine::Object> objConfirm;     // "Delete?" with Yes and No
+  engine::Ref<engine::Object> objOpen;        // marks the world in play
   std::string world;                          // the save's name
 
   // `picture` is the file of the save's picture, empty when there is none.
@@ -64,4 +76,13 @@ class WorldRow : public engine::Component {
   void OnDelete();         // asks first
   void OnConfirmDelete();  // deletes
   void OnCancelDelete();
+
+ protected:
+  // A picture that comes after the list was made (a new world's waits for its ground) shows
+  // once it is there.
+  void OnFrame() override;
+
+ private:
+  void ShowPicture(const std::string& picture);
+  int framesToLook = 0;  // until the next look for a picture that was not there
 };

@@ -65,4 +65,11 @@ GameRun RunGame(const std::string& dataDir, const std::string& script,
                     scriptFile + "'");
 }
 
+std::vector<nlohmann::json> DumpsWith(const GameRun& run, const char* member) {
+  std::vector<nlohmann::json> out;
+  for (const nlohmann::json& d : run.dumps)
+    if (d.is_object() && d.contains(member)) out.push_back(d);
+  return out;
+}
+
 }  // namespace testing_support

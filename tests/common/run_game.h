@@ -42,6 +42,9 @@ struct TempDir {
   std::string path;
 };
 
+// The run's dumps that are objects holding `member`, in the order they were printed.
+std::vector<nlohmann::json> DumpsWith(const GameRun& run, const char* member);
+
 // The bytes of a file; empty when it cannot be read.
 std::string ReadText(const std::string& path);
 

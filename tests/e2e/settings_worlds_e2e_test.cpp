@@ -11,19 +11,13 @@
 namespace {
 
 using nlohmann::json;
+using testing_support::DumpsWith;
 using testing_support::RunGame;
 using testing_support::TempDir;
 
 // Into the world, past the daily reward that a first day opens.
 const std::string kEnter = std::string(testing_support::kEnterWorldScript) +
                            "wait 4\nclick DailyRewardPopup/BtnClose\nwait 1\n";
-
-std::vector<json> Of(const testing_support::GameRun& run, const char* member) {
-  std::vector<json> out;
-  for (const json& d : run.dumps)
-    if (d.is_object() && d.contains(member)) out.push_back(d);
-  return out;
-}
 
 TEST(SettingsAndWorldsEndToEnd, SettingsChangedInThePopupAreKeptAcrossARestart) {
   TempDir profile;
@@ -36,18 +30,18 @@ TEST(SettingsAndWorldsEndToEnd, SettingsChangedInThePopupAreKeptAcrossARestart) 
                              "click SettingsPopup/BtnDone\nwait 0.5\ndump world\n";
   const auto first = RunGame(profile.path, change);
   ASSERT_EQ(first.exitCode, 0) << first.err;
-  ASSERT_EQ(Of(first, "chunks").size(), 1u) << first.out;
-  EXPECT_EQ(Of(first, "chunks")[0]["viewDistance"], 8) << "applied to the running world";
+  ASSERT_EQ(DumpsWith(first, "chunks").size(), 1u) << first.out;
+  EXPECT_EQ(DumpsWith(first, "chunks")[0]["viewDistance"], 8) << "applied to the running world";
   EXPECT_NE(first.out.find("\"8\""), std::string::npos) << "the row shows the new value";
 
   const auto second = RunGame(profile.path, std::string(testing_support::kEnterWorldScript) +
                                                 "dump settings\ndump world\n");
   ASSERT_EQ(second.exitCode, 0) << second.err;
-  const std::vector<json> settings = Of(second, "masterVolume");
+  const std::vector<json> settings = DumpsWith(second, "masterVolume");
   ASSERT_EQ(settings.size(), 1u) << second.out;
   EXPECT_EQ(settings[0]["viewDistance"], 8);
   EXPECT_EQ(settings[0]["masterVolume"], 0.8);
-  EXPECT_EQ(Of(second, "chunks")[0]["viewDistance"], 8) << "the new world starts with it";
+  EXPECT_EQ(DumpsWith(second, "chunks")[0]["viewDistance"], 8) << "the new world starts with it";
 }
 
 TEST(SettingsAndWorldsEndToEnd, ALoadFromTheWorldsPopupAndARestartPutThePlayerWhereTheyWere) {
@@ -66,7 +60,7 @@ TEST(SettingsAndWorldsEndToEnd, ALoadFromTheWorldsPopupAndARestartPutThePlayerWh
       "dump worlds\nclick WorldsPopup/BtnClose\nwait 1\ndump world\n";
   const auto run = RunGame(profile.path, play);
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const std::vector<json> worlds = Of(run, "player");
+  const std::vector<json> worlds = DumpsWith(run, "player");
   ASSERT_EQ(worlds.size(), 4u) << run.out;
   const json saved = worlds[0]["player"], away = worlds[1]["player"];
   const json loaded = worlds[2]["player"], last = worlds[3]["player"];
@@ -88,8 +82,8 @@ TEST(SettingsAndWorldsEndToEnd, ALoadFromTheWorldsPopupAndARestartPutThePlayerWh
   const auto again =
       RunGame(profile.path, std::string(testing_support::kEnterWorldScript) + "dump world\n");
   ASSERT_EQ(again.exitCode, 0) << again.err;
-  ASSERT_EQ(Of(again, "player").size(), 1u) << again.out;
-  const json back = Of(again, "player")[0]["player"];
+  ASSERT_EQ(DumpsWith(again, "player").size(), 1u) << again.out;
+  const json back = DumpsWith(again, "player")[0]["player"];
   for (int i : {0, 2})
     EXPECT_DOUBLE_EQ(back["position"][i], last["position"][i]);
   EXPECT_NEAR(back["position"][1].get<double>(), last["position"][1].get<double>(), 0.01);
