@@ -13,11 +13,25 @@ namespace {
 // Quads per row of a chunk's quad texture (as the vertex shader reads them): a chunk's most
 // quads, 16^3 cells with six faces each, fit in 24 rows.
 constexpr uint32_t kQuadRow = 1024;
+constexpr uint32_t kMostQuads = 24 * kQuadRow;
 static_assert(sizeof(voxel::PackedQuad) == 12, "a quad is one RGB32UI texel");
+static_assert(kMostQuads >= voxel::kChunkSize * voxel::kChunkSize * voxel::kChunkSize * 6);
 
-// Six vertices per quad, two triangles, with no vertex attributes: the vertex index picks the
-// quad, read from the chunk's quad texture, and its corner. (Instancing one quad per instance
-// costs a software rasteriser a whole draw per quad.)
+// The two triangles of every quad a chunk can have, as the vertex shader numbers its corners.
+std::vector<uint32_t> QuadIndices() {
+  std::vector<uint32_t> indices(size_t{kMostQuads} * 6);
+  for (uint32_t q = 0; q < kMostQuads; ++q) {
+    const uint32_t v = q * 4;
+    uint32_t* i = &indices[size_t{q} * 6];
+    i[0] = v, i[1] = v + 1, i[2] = v + 2, i[3] = v + 2, i[4] = v + 1, i[5] = v + 3;
+  }
+  return indices;
+}
+
+// Four vertices per quad, with no vertex attributes: the vertex index picks the quad, read from
+// the chunk's quad texture, and its corner; a fixed index buffer makes the two triangles of
+// each four, so a vertex cache shades a corner once. (Instancing one quad per instance costs a
+// software rasteriser a whole draw per quad.)
 const char* kVertex = R"(
 precision highp float;
 precision highp int;
@@ -37,7 +51,7 @@ out float vDistance;
 float Level(float level) { return pow(0.85, 15.0 - level); }
 
 void main() {
-  int q = gl_VertexID / 6, k = gl_VertexID - q * 6;
+  int q = gl_VertexID >> 2;
   uvec3 quad = texelFetch(uQuads, ivec2(q & 1023, q >> 10), 0).xyz;
   uint place = quad.x;
   vec3 cell = vec3(float(place & 15u), float((place >> 4u) & 15u), float((place >> 8u) & 15u));
@@ -50,9 +64,9 @@ void main() {
   // Columns run along z for the x faces and x otherwise; rows along z for the y faces.
   vec3 col = axis == 0 ? vec3(0, 0, 1) : vec3(1, 0, 0);
   vec3 row = axis == 1 ? vec3(0, 0, 1) : vec3(0, 1, 0);
-  // The strip's corners 0 1 2 3 as its two triangles 0 1 2 and 2 1 3.
-  int strip = k < 3 ? k : (k == 5 ? 3 : 5 - k);
-  vec2 corner = vec2(float(strip & 1), float(strip >> 1));
+  // Corners 0 1 2 3 make the triangles 0 1 2 and 2 1 3 (see QuadIndices).
+  int k = gl_VertexID & 3;
+  vec2 corner = vec2(float(k & 1), float(k >> 1));
   // Counter-clockwise seen from the front: the faces whose columns and rows turn the other way
   // walk the strip with the two swapped.
   if (face == 0 || face == 2 || face == 5) corner = corner.yx;
@@ -148,6 +162,7 @@ WorldRenderer::~WorldRenderer() {
   if (program_) gl::DeleteProgram(program_);
   if (tiles_) gl::DeleteTextures(1, &tiles_);
   if (vao_) gl::DeleteVertexArrays(1, &vao_);
+  if (indices_) gl::DeleteBuffers(1, &indices_);
 }
 
 void WorldRenderer::Forget() {
@@ -175,7 +190,16 @@ bool WorldRenderer::Init(const TileSet& tiles, GlslDialect dialect, std::string&
   gl::Uniform1f(gl::GetUniformLocation(program_, "uTileCount"), float(tiles.count));
   gl::UseProgram(0);
   UploadTiles(tiles);
-  gl::GenVertexArrays(1, &vao_);  // with no attributes: a draw needs one bound all the same
+  // No attributes, only the quads' indices: a draw needs a vertex array bound all the same.
+  gl::GenVertexArrays(1, &vao_);
+  gl::GenBuffers(1, &indices_);
+  gl::BindVertexArray(vao_);
+  gl::BindBuffer(gl::kElementArrayBuffer, indices_);
+  const std::vector<uint32_t> indices = QuadIndices();
+  gl::BufferData(gl::kElementArrayBuffer,
+                 static_cast<gl::Sizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 gl::kStaticDraw);
+  gl::BindVertexArray(0);
   return true;
 }
 
@@ -253,8 +277,8 @@ void WorldRenderer::Release(GpuChunk& gpu) {
 
 void WorldRenderer::DrawQuads(uint32_t first, uint32_t count) {
   if (count == 0) return;
-  gl::DrawArrays(gl::kTriangles, static_cast<gl::Int>(first * 6),
-                 static_cast<gl::Sizei>(count * 6));
+  gl::DrawElements(gl::kTriangles, static_cast<gl::Sizei>(count * 6), gl::kUnsignedInt,
+                   reinterpret_cast<const void*>(size_t{first} * 6 * sizeof(uint32_t)));
 }
 
 void WorldRenderer::DrawChunk(const Visible& v, bool translucent) {

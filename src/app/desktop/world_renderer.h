@@ -149,7 +149,7 @@ class WorldRenderer {
   void DrawQuads(uint32_t first, uint32_t count);  // of the chunk whose quads are bound
   void UploadTiles(const TileSet& tiles);
 
-  gl::Uint program_ = 0, tiles_ = 0, vao_ = 0;
+  gl::Uint program_ = 0, tiles_ = 0, vao_ = 0, indices_ = 0;
   gl::Int viewProjLoc_ = -1, offsetLoc_ = -1, daylightLoc_ = -1, tintLoc_ = -1, skyLoc_ = -1,
           fogLoc_ = -1;
   std::unordered_map<voxel::ChunkPos, GpuChunk, voxel::ChunkPosHash> chunks_;
