@@ -1,9 +1,12 @@
 // Figures of the browser build (not a test): the download's sizes gzipped, the time from
 // navigation to the game's first frame and from the start button to the first world frame,
-// and frames per second in the world at 844x390, devicePixelRatio 2, with Chromium's
-// SwiftShader pinned to two cores (as a two-core machine without a GPU sees it): with the
-// render scale the game chose (printed beside), and again held at the whole resolution.
-// Usage: node bench/web/browser_bench.js SITE_DIR   (scripts/bench --web builds and runs it)
+// and frames per second with the daily popup open over the world and in the world once it is
+// closed, at both of a phone's shapes (844x390 and 390x844), devicePixelRatio 2, with
+// Chromium's SwiftShader pinned to two cores (as a two-core machine without a GPU sees it):
+// with the render scale the game chose (printed beside), and again held at the whole
+// resolution.
+// Usage: node bench/web/browser_bench.js SITE_DIR [ROUNDS]   (3 rounds unless given;
+// scripts/bench --web [ROUNDS] builds and runs it)
 'use strict';
 
 const fs = require('fs');
@@ -24,13 +27,30 @@ function sizes(site) {
   return out;
 }
 
-// Opens the game on a fresh profile, starts it and counts the animation frames for ten seconds
-// with the daily popup open; returns them and the render scale (lowest..highest) meanwhile.
-async function play(browser, url, timed) {
+// Frames per second over ten seconds, and the render scale (lowest..highest) meanwhile.
+function count(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    let frames = 0, low = Infinity, high = 0;
+    const begin = performance.now();
+    function tick(now) {
+      ++frames;
+      low = Math.min(low, Module.quarrimoRenderScale);
+      high = Math.max(high, Module.quarrimoRenderScale);
+      if (now - begin < 10000) requestAnimationFrame(tick);
+      else resolve({ fps: frames * 1000 / (now - begin),
+                     scale: low === high ? low.toFixed(2) : low.toFixed(2) + '..' + high.toFixed(2) });
+    }
+    requestAnimationFrame(tick);
+  }));
+}
+
+// Opens the game on a fresh profile in a viewport and starts it; counts the frames with the
+// daily popup open over the world, and again in the world once the popup is closed.
+async function play(browser, url, viewport, timed) {
   const context = await browser.createBrowserContext();
   try {
     const t0 = Date.now();
-    const page = await e2e.openPage(context, url, { width: 844, height: 390 });
+    const page = await e2e.openPage(context, url, viewport);
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     if (timed) console.log('navigation to the first frame: ' + ((Date.now() - t0) / 1000).toFixed(2) + ' s');
     await e2e.waitFor('the start button', 60, async () => (await e2e.readUi(page, '{visible:BtnStart}')) === 'shown');
@@ -41,34 +61,28 @@ async function play(browser, url, timed) {
     await e2e.waitFor('the world', 120, async () => { const w = await e2e.world(page); return w && w.ready; });
     if (timed) console.log('start button to the first world frame: ' + ((Date.now() - t1) / 1000).toFixed(2) + ' s');
     await e2e.sleep(12000);  // the daily popup opens; the world streams in; the scale settles
-    return await page.evaluate(() => new Promise((resolve) => {
-      let frames = 0, low = Infinity, high = 0;
-      const begin = performance.now();
-      function tick(now) {
-        ++frames;
-        low = Math.min(low, Module.quarrimoRenderScale);
-        high = Math.max(high, Module.quarrimoRenderScale);
-        if (now - begin < 10000) requestAnimationFrame(tick);
-        else resolve({ fps: frames * 1000 / (now - begin),
-                       scale: low === high ? low.toFixed(2) : low.toFixed(2) + '..' + high.toFixed(2) });
-      }
-      requestAnimationFrame(tick);
-    }));
+    const popup = await count(page);
+    await e2e.command(page, 'click DailyRewardPopup/BtnClose');
+    await e2e.sleep(8000);  // the scale settles again
+    const world = await count(page);
+    return { popup, world };
   } finally {
     await context.close();
   }
 }
 
 async function main() {
+  // Two cores for the whole browser, its GPU process (SwiftShader) included
+  // (QUARRIMO_BENCH_CPUS picks another two where 0 and 1 are busy).
+  const cpus = process.env.QUARRIMO_BENCH_CPUS || '0,1';
   const site = process.argv[2];
-  if (!site) throw new Error('usage: node browser_bench.js SITE_DIR');
+  const rounds = parseInt(process.argv[3] || '3', 10);
+  if (!site || !(rounds > 0)) throw new Error('usage: node browser_bench.js SITE_DIR [ROUNDS]');
+  console.log('frames per second, dpr 2, two cores (' + cpus + '), ' + rounds + ' rounds each');
   const mb = (n) => (n / 1048576).toFixed(2) + ' MB';
   for (const [f, s] of Object.entries(sizes(site)))
     console.log(f + ': ' + mb(s.bytes) + ', ' + mb(s.gzipped) + ' gzipped');
 
-  // Two cores for the whole browser, its GPU process (SwiftShader) included
-  // (QUARRIMO_BENCH_CPUS picks another two where 0 and 1 are busy).
-  const cpus = process.env.QUARRIMO_BENCH_CPUS || '0,1';
   const wrapper = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'quarrimo-bench-')), 'chromium');
   fs.writeFileSync(wrapper, '#!/bin/sh\nexec taskset -c ' + cpus + ' ' + e2e.CHROMIUM + ' "$@"\n', { mode: 0o755 });
   const server = await new Promise((resolve) => serve(site, '127.0.0.1', 0, (s, url) => { s.url = url; resolve(s); }));
@@ -78,12 +92,23 @@ async function main() {
       .concat(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
   });
   try {
-    const first = await play(browser, server.url, true);
-    // The same at the whole resolution, the scale held at one.
-    const whole = await play(browser, server.url + '?scale=1', false);
-    const at = 'frames per second at 844x390, dpr 2, two cores';
-    console.log(at + ': ' + first.fps.toFixed(1) + ' at render scale ' + first.scale);
-    console.log(at + ', the whole resolution: ' + whole.fps.toFixed(1));
+    let timed = true;
+    for (const viewport of [{ width: 844, height: 390 }, { width: 390, height: 844 }]) {
+      const chosen = [], whole = [];
+      for (let r = 0; r < rounds; ++r) {
+        chosen.push(await play(browser, server.url, viewport, timed));
+        timed = false;
+        // The same at the whole resolution, the scale held at one.
+        whole.push(await play(browser, server.url + '?scale=1', viewport, false));
+      }
+      const at = viewport.width + 'x' + viewport.height;
+      for (const [what, key] of [['with the daily popup open', 'popup'], ['in the world', 'world']]) {
+        const fps = (runs) => runs.map((p) => p[key].fps.toFixed(1)).join(' ');
+        console.log(at + ', ' + what + ': ' + fps(chosen) + ' at render scale ' +
+                    chosen.map((p) => p[key].scale).join(' ') + '; ' + fps(whole) +
+                    ' at the whole resolution');
+      }
+    }
   } finally {
     await browser.close();
     server.close();
