@@ -37,6 +37,7 @@ bool* BoolOf(PlayerSettings& s, std::string_view name) {
   if (name == "mute") return &s.mute;
   if (name == "invertY") return &s.invertY;
   if (name == "showFrameRate") return &s.showFrameRate;
+  if (name == "dynamicResolution") return &s.dynamicResolution;
   if (name == "leftHanded") return &s.leftHanded;
   return nullptr;
 }
@@ -93,7 +94,14 @@ std::vector<SettingsRecord::Entry> MakeEntries() {
       Toggle("invertY", "Invert Y"),
       Number("fieldOfView", "Field of view", 50, 100, 5),
       // Phones want 2 to 4, desktops 6 and up: the popup shows the frame cost of each.
-      {"viewDistance", "View distance", Kind::Choice, {}, {}, {}, {2, 3, 4, 6, 8, 10, 12, 14, 16}, false},
+      {"viewDistance",
+       "View distance",
+       Kind::Choice,
+       {},
+       {},
+       {},
+       {2, 3, 4, 6, 8, 10, 12, 14, 16},
+       false},
       Number("uiScale", "UI scale", 0.75, 1.5, 0.05),
       Toggle("showFrameRate", "Show frame rate"),
       {"timeOfDay",
@@ -105,6 +113,7 @@ std::vector<SettingsRecord::Entry> MakeEntries() {
        {0, -1, 10, 20, 40, 60},
        false,
        TimeOfDayText},
+      Toggle("dynamicResolution", "Dynamic resolution"),
       Number("touchSize", "Touch control size", 0.5, 2, 0.1, true),
       Number("touchOpacity", "Touch control opacity", 0.2, 1, 0.1, true),
       Toggle("leftHanded", "Left-handed controls", true),

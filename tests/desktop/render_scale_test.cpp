@@ -79,4 +79,18 @@ TEST(RenderScale, APauseBetweenFramesIsNotASlowSecondAndTheLowestHolds) {
   EXPECT_EQ(s.Scale(), 0.8f);
 }
 
+TEST(RenderScale, ResetGoesBackToTheWholeResolutionAndTheLowestKeepsAPixelAPoint) {
+  RenderScale s(0.5f);
+  double at = 0;
+  Play(s, at, 20, 30);
+  ASSERT_EQ(s.Scale(), 0.5f);
+  s.Reset();
+  EXPECT_EQ(s.Scale(), 1);
+  Play(s, at, 20, 30);
+  EXPECT_EQ(s.Scale(), 0.5f) << "the lowest is kept";
+  EXPECT_EQ(desktop::LowestRenderScale(1), 0.5f);
+  EXPECT_EQ(desktop::LowestRenderScale(2), 0.5f);
+  EXPECT_FLOAT_EQ(desktop::LowestRenderScale(3), 1 / 3.0f);
+}
+
 }  // namespace

@@ -135,6 +135,33 @@ TEST_F(WorldRendererTest, ChunksBeyondTheViewDistanceOrBehindTheCameraAreNotDraw
   EXPECT_EQ(renderer_.DrawnChunks(), 1u);
 }
 
+// Drawn again only where something moved (the caller limits the drawing to that area), the
+// chunks that cannot show there are left out.
+TEST_F(WorldRendererTest, AnAreaOfTheFrameDrawsOnlyTheChunksThatMayShowThere) {
+  Squares world;
+  world.Put({-1, 0, 0}, 0xF0);  // ahead, on the left
+  world.Put({1, 0, 0}, 0xF0);   // ahead, on the right
+  camera_.position = {8, 8, 40};
+  renderer_.Prepare(world, camera_, settings_, kWidth, kHeight);
+  ASSERT_EQ(renderer_.DrawnChunks(), 2u);
+  struct Case {
+    const char* what;
+    desktop::PixelRect area;
+    bool left, right;
+  } cases[] = {
+      {"the left half", {0, 0, kWidth / 2 - 20, kHeight}, true, false},
+      {"the right half", {kWidth / 2 + 20, 0, kWidth, kHeight}, false, true},
+      {"the middle", {kWidth / 2 - 20, 0, kWidth / 2 + 20, kHeight}, false, false},
+  };
+  for (const Case& c : cases) {
+    renderer_.DrawOpaque(&c.area);  // not limited by the scissor here, so all of it shows
+    desktop::ReadFramebuffer(kWidth, kHeight, pixels_);
+    auto drawn = [&](int x) { return Distance(Mean(pixels_, x, kHeight / 2, 4, 4), Sky()) > 20; };
+    EXPECT_EQ(drawn(100), c.left) << c.what;
+    EXPECT_EQ(drawn(380), c.right) << c.what;
+  }
+}
+
 TEST_F(WorldRendererTest, UploadsAMeshWhenItsVersionChangesAndReleasesChunksThatWent) {
   Squares world;
   world.Put({0, 0, 0}, 0xF0);

@@ -2,7 +2,8 @@
 // viewport (390x844 at devicePixelRatio 2, touch) and the same phone turned (844x390). Each
 // runs on a fresh profile: loading, the start button (which also starts the sound), the daily
 // reward popup and its close (gold +100), a tap that breaks the aimed voxel, and a reload that
-// keeps both; screenshots are checked by their pixels. The turned phone then plugs in a game
+// keeps both (the upright phone's at half the render scale: the world alone is drawn at it,
+// the UI at the canvas's whole resolution); screenshots are checked by their pixels. The turned phone then plugs in a game
 // controller (walk, pause, close, unplug), and the game is installable and starts offline from
 // its cached copy. The game's state is read through its automation commands.
 // Usage: node browser_e2e.js SITE_DIR [--shots DIR]
@@ -227,15 +228,11 @@ async function firstVisit(page, vp, dir) {
   await sleep(1000);
   img = await screen(page, dir, where + '-3-world');
   checkWorldScreen(img, where);
-  // The canvas holds the pixels the render scale in effect says (a slow machine draws fewer).
-  const drawn = await page.evaluate(function () {
-    const c = document.getElementById('canvas');
-    return { scale: Module.quarrimoRenderScale, width: c.width, height: c.height };
-  });
+  // The canvas holds the device's pixels, the UI drawn at all of them; the world is drawn at the
+  // render scale in effect (a slow machine draws fewer) and stretched.
+  const drawn = await drawnSizes(page);
   assert.ok(drawn.scale >= 0.5 && drawn.scale <= 1, where + ': the render scale is within its range');
-  assert.ok(Math.abs(drawn.width - vp.width * 2 * drawn.scale) <= 1 &&
-            Math.abs(drawn.height - vp.height * 2 * drawn.scale) <= 1,
-            where + ': the canvas is drawn at the render scale (' + JSON.stringify(drawn) + ')');
+  checkSizes(drawn, vp, drawn.scale, where);
   vp.scale = drawn.scale;
 
   // A drag on the world looks down at the ground in front...
@@ -261,6 +258,23 @@ async function firstVisit(page, vp, dir) {
   return { aimed };
 }
 
+async function drawnSizes(page) {
+  return page.evaluate(function () {
+    const c = document.getElementById('canvas');
+    return { scale: Module.quarrimoRenderScale, width: c.width, height: c.height,
+             worldWidth: Module.quarrimoWorldWidth, worldHeight: Module.quarrimoWorldHeight };
+  });
+}
+
+function checkSizes(drawn, vp, scale, where) {
+  const what = where + ' (' + JSON.stringify(drawn) + ')';
+  assert.ok(drawn.width === vp.width * 2 && drawn.height === vp.height * 2,
+            what + ': the canvas has the device\'s pixels');
+  assert.ok(Math.abs(drawn.worldWidth - vp.width * 2 * scale) <= 1 &&
+            Math.abs(drawn.worldHeight - vp.height * 2 * scale) <= 1,
+            what + ': the world is drawn at the render scale');
+}
+
 async function secondVisit(page, vp, dir, kept) {
   const where = vp.name + ' after a reload';
   assert.equal((await json(page, 'dump prefs')).gold, 100, where + ': the gold is kept');
@@ -277,6 +291,14 @@ async function secondVisit(page, vp, dir, kept) {
   const v = await json(page, 'dump voxel ' + kept.aimed.join(' '));
   assert.ok(v.hasContent === false,
             where + ': the broken voxel stays broken: ' + JSON.stringify(v));
+  if (kept.scale) {
+    // Held at half the pixels, the world is drawn at them alone; the UI keeps all of the
+    // canvas's, so its text stays as sharp as at the whole resolution.
+    await sleep(500);
+    const drawn = await drawnSizes(page);
+    assert.equal(drawn.scale, kept.scale, where + ': the page\'s address holds the render scale');
+    checkSizes(drawn, vp, kept.scale, where);
+  }
 }
 
 async function audioState(page) {
@@ -384,7 +406,13 @@ async function main() {
       try {
         let page = await openPage(context, server.url, vp);
         const kept = await firstVisit(page, vp, dir);
-        await page.reload();
+        if (vp.name === 'portrait') {
+          // Back at half the render scale, held there by the page's address.
+          kept.scale = 0.5;
+          await page.goto(server.url + '?scale=0.5');
+        } else {
+          await page.reload();
+        }
         await gameReady(page);
         await secondVisit(page, vp, dir, kept);
         if (vp.name === 'landscape') {

@@ -126,6 +126,10 @@ std::string Display::Timings(std::string_view args, std::string& out) {
     const WorldRenderer& world = frontend_->GetWorldRenderer();
     j["worldMeshes"] = {{"chunks", world.UploadedChunks()}, {"gpuBytes", world.GpuBytes()}};
     if (nlohmann::ordered_json mb = ResidentMemory(); !mb.empty()) j["residentMB"] = mb;
+    // How often a popup's still world was drawn again (since the window opened).
+    j["composition"] = {{"renderScale", frontend_->RenderScaleNow()},
+                        {"stillPictures", frontend_->Composition().Last().stillDraws},
+                        {"stillPicturesInPart", frontend_->Composition().Last().stillPartDraws}};
     out = j.dump();
   }
   return {};

@@ -1,6 +1,7 @@
 #include "app/desktop/frontend.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +33,18 @@ constexpr int kModelIconSize = 64;                 // pixels
 
 // The UI's background colour where no world is shown.
 constexpr float kBackdrop[3] = {0.07f, 0.09f, 0.13f};
+
+// The sky's light as the still picture under a popup tells it apart: colours to a step of the
+// framebuffer's and the sky's turn to well under a pixel, so a sky that drifts by less looks
+// the same.
+uint64_t SkyKey(uint64_t key, const DayLight& l) {
+  auto step = [](float v, float per) { return static_cast<int32_t>(std::lround(v * per)); };
+  const int32_t light[] = {step(l.zenith.r, 255), step(l.zenith.g, 255), step(l.zenith.b, 255),
+                           step(l.glow.r, 255),   step(l.glow.g, 255),   step(l.glow.b, 255),
+                           step(l.glow.a, 255),   step(l.stars, 255),    step(l.sun.x, 2000),
+                           step(l.sun.y, 2000),   step(l.sun.z, 2000),   step(l.turn, 2000)};
+  return HashValue(key, light);
+}
 
 bool Rewarded(services::FullScreenKind k) {
   return k == services::FullScreenKind::PrimaryRewarded ||
@@ -71,6 +84,16 @@ std::unique_ptr<Frontend> Frontend::Open(const FrontendOptions& options, std::st
   if (!f->worldRenderer_.Init(*f->tiles_, dialect, error)) return nullptr;
   if (!f->shapeRenderer_.Init(dialect, error)) return nullptr;
   if (!f->skyRenderer_.Init(dialect, error)) return nullptr;
+  if (!f->compositor_.Init(dialect, error)) return nullptr;
+  // Captures one pointer, so the function object holds it without allocating.
+  f->drawWorld_ = [frontend = f.get()](const PixelRect* area) {
+    frontend->DrawPreparedWorld(area);
+  };
+  f->renderScale_.SetLowest(LowestRenderScale(f->window_->PixelDensity()));
+  if (const float fixed = f->window_->FixedRenderScale(); fixed > 0) {
+    f->renderScale_.Fix(fixed);
+    f->scaleFixed_ = true;
+  }
   f->builder_ = std::make_unique<UiBuilder>(*f->atlas_, *f->font_);
   f->painter_ = std::make_unique<UiPainter>(*f->atlas_, *f->font_);
   f->overlays_.emplace(*f->painter_);
@@ -244,13 +267,17 @@ void Frontend::MoveCamera(double seconds) {
   camera_->Move(dir, speed * seconds);
 }
 
-void Frontend::DrawRunningWorld(engine::Runtime& runtime, int w, int h) {
-  worldRenderer_.DrawOpaque(worldView_.Meshes(), worldView_.Camera(), worldSettings_, w, h);
-  skyRenderer_.Draw(worldView_.Light(), worldView_.Camera(), w, h);  // where no face is
-  worldView_.CollectShapes(runtime, *effects_, solidShapes_, blendedShapes_);
-  shapeRenderer_.Draw(solidShapes_, false, worldRenderer_.ViewProjection(), worldSettings_);
-  worldRenderer_.DrawTranslucent();
-  shapeRenderer_.Draw(blendedShapes_, true, worldRenderer_.ViewProjection(), worldSettings_);
+void Frontend::DrawPreparedWorld(const PixelRect* area) {
+  worldRenderer_.DrawOpaque(area);
+  if (shapesShown_) {
+    // Where no face is.
+    skyRenderer_.Draw(worldView_.Light(), worldView_.Camera(), worldRenderer_.PreparedWidth(),
+                      worldRenderer_.PreparedHeight());
+    shapeRenderer_.Draw(solidShapes_, false, worldRenderer_.ViewProjection(), worldSettings_);
+  }
+  worldRenderer_.DrawTranslucent(area);
+  if (shapesShown_)
+    shapeRenderer_.Draw(blendedShapes_, true, worldRenderer_.ViewProjection(), worldSettings_);
 }
 
 void Frontend::Render(engine::Runtime& runtime) {
@@ -265,22 +292,45 @@ void Frontend::Render(engine::Runtime& runtime) {
   }
   adPlaying_ = adPlaying;
   const int w = window_->DrawableWidth(), h = window_->DrawableHeight();
-  gl::Viewport(0, 0, w, h);
+  const float scale = renderScale_.Scale();
+  int ww = w, wh = h;
+  compositor_.WorldSize(w, h, scale, ww, wh);
+  WorldLayer world;
+  shapesShown_ = false;
   if (world_ && camera_) {
-    worldRenderer_.Draw(*world_, *camera_, worldSettings_, w, h);
+    worldRenderer_.Prepare(*world_, *camera_, worldSettings_, ww, wh);
+    world.shown = true;
+    world.key = world.sceneKey = worldRenderer_.FrameKey();
+    world.draw = &drawWorld_;
   } else if (worldView_.Sync(worldRenderer_, worldSettings_)) {
-    showingRunningWorld_ = true;
-    DrawRunningWorld(runtime, w, h);
+    showingRunningWorld_ = shapesShown_ = true;
+    worldRenderer_.Prepare(worldView_.Meshes(), worldView_.Camera(), worldSettings_, ww, wh);
+    worldView_.CollectShapes(runtime, *effects_, solidShapes_, blendedShapes_);
+    world.shown = true;
+    world.key = world.sceneKey = SkyKey(worldRenderer_.FrameKey(), worldView_.Light());
+    world.draw = &drawWorld_;
+    for (const ShapeBatch* batch : {&solidShapes_, &blendedShapes_})
+      world.key = HashBytes(world.key, batch->Vertices().data(),
+                            batch->Vertices().size() * sizeof(ShapeVertex));
+    // Under a popup the foes walk on while nothing else moves: where they went is enough.
+    PixelRect solid, blended;
+    const Mat4& viewProj = worldRenderer_.ViewProjection();
+    world.changeBounded = world.sceneKey == lastSceneKey_ &&
+                          ChangedArea(lastSolid_, solidShapes_, viewProj, w, h, solid) &&
+                          ChangedArea(lastBlended_, blendedShapes_, viewProj, w, h, blended);
+    world.changed = solid;
+    world.changed.Add(blended);
+    lastSceneKey_ = world.sceneKey;
+    lastSolid_ = solidShapes_;  // into the storage it had: no allocation once it is large enough
+    lastBlended_ = blendedShapes_;
   } else {
     if (showingRunningWorld_) worldRenderer_.Forget();  // the world has gone
     showingRunningWorld_ = false;
-    gl::ClearColor(kBackdrop[0], kBackdrop[1], kBackdrop[2], 1);
-    gl::Clear(gl::kColorBufferBit | gl::kDepthBufferBit);
   }
   if (showingRunningWorld_) AddItemIcons(runtime);
   builder_->Build(runtime, view_, mesh_);
   PaintOverlays(runtime);
-  drawer_.Draw(mesh_, w, h);
+  compositor_.Compose(world, mesh_, drawer_, w, h, scale, kBackdrop);
 }
 
 void Frontend::AddItemIcons(engine::Runtime& runtime) {
@@ -434,6 +484,18 @@ void Frontend::Present() {
   SaveWantedScreenshot();  // F2 changes nothing in the game, so it works in scripted runs too
   window_->Present();
   if (!window_->VsyncActive()) gl::Finish();
+  StepRenderScale();
+}
+
+void Frontend::StepRenderScale() {
+  if (scaleFixed_) return;
+  renderScale_.SetLowest(LowestRenderScale(window_->PixelDensity()));
+  if (!engine::PlayerSettings::Current().dynamicResolution) {
+    renderScale_.Reset();
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  renderScale_.Frame(std::chrono::duration<double>(now).count());
 }
 
 const Pixels& Frontend::Capture(engine::Runtime& runtime) {
@@ -480,11 +542,14 @@ void Frontend::TakeWaitingPicture(engine::Runtime& runtime) {
 
 bool Frontend::DrawPicture(engine::Runtime& runtime, const std::string& path) {
   const int w = window_->DrawableWidth(), h = window_->DrawableHeight();
-  gl::Viewport(0, 0, w, h);
+  BindScreen(w, h);
   const size_t budget = worldSettings_.uploadBudgetBytes;
   worldSettings_.uploadBudgetBytes = SIZE_MAX;
-  DrawRunningWorld(runtime, w, h);
+  worldRenderer_.Prepare(worldView_.Meshes(), worldView_.Camera(), worldSettings_, w, h);
   worldSettings_.uploadBudgetBytes = budget;
+  worldView_.CollectShapes(runtime, *effects_, solidShapes_, blendedShapes_);
+  shapesShown_ = true;
+  DrawPreparedWorld();
   ReadFramebuffer(w, h, capture_);
   std::string error;
   // The worlds list shows it small, and reads no picture larger than this.

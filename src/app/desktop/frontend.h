@@ -7,12 +7,14 @@
 #include <set>
 #include <string>
 
+#include "app/desktop/compositor.h"
 #include "app/desktop/effect_tracker.h"
 #include "app/desktop/font.h"
 #include "app/desktop/frame_stats.h"
 #include "app/desktop/overlays.h"
 #include "app/desktop/platform_screen.h"
 #include "app/desktop/play_controls.h"
+#include "app/desktop/render_scale.h"
 #include "app/desktop/screenshot.h"
 #include "app/desktop/shape_renderer.h"
 #include "app/desktop/sky_renderer.h"
@@ -97,6 +99,10 @@ class Frontend final : public FrameVerbs {
   const VoxelWorldView& WorldView() const { return worldView_; }
   const EffectTracker& Effects() const { return *effects_; }
   const OverlayPainter& Overlays() const { return *overlays_; }
+  const Compositor& Composition() const { return compositor_; }
+  // The share of the window's pixels the world is drawn at: below one while the dynamic
+  // resolution (a setting; the page's `?scale=` holds it) finds frames too slow.
+  float RenderScaleNow() const { return renderScale_.Scale(); }
 
  private:
   Frontend() = default;
@@ -106,7 +112,10 @@ class Frontend final : public FrameVerbs {
   void TouchEvent(engine::Runtime& runtime, const InputEvent& e);
   bool AdPointer(const InputEvent& e);  // true when the ads took the event
   void MoveCamera(double seconds);
-  void DrawRunningWorld(engine::Runtime& runtime, int width, int height);
+  // Draws the world that Prepare readied (the running world's with its shapes) into the
+  // framebuffer bound; the chunks that may show in `area` alone when there is one.
+  void DrawPreparedWorld(const PixelRect* area = nullptr);
+  void StepRenderScale();
   void PaintOverlays(engine::Runtime& runtime);
   void PaintDebug();
   void SaveWantedScreenshot();  // after rendering, before presenting
@@ -126,12 +135,19 @@ class Frontend final : public FrameVerbs {
   std::optional<OverlayPainter> overlays_;
   UiDrawer drawer_;
   WorldRenderer worldRenderer_;
+  Compositor compositor_;
+  RenderScale renderScale_;
+  bool scaleFixed_ = false;                          // the page's address holds it
+  std::function<void(const PixelRect*)> drawWorld_;  // DrawPreparedWorld, for the compositor
   ShapeRenderer shapeRenderer_;
   SkyRenderer skyRenderer_;
   WorldRenderSettings worldSettings_;
   VoxelWorldView worldView_;
   ShapeBatch solidShapes_, blendedShapes_;
+  ShapeBatch lastSolid_, lastBlended_;  // the last frame's, to see where things moved
+  uint64_t lastSceneKey_ = 0;
   bool showingRunningWorld_ = false;
+  bool shapesShown_ = false;  // the prepared world is the running one, with its shapes
   const WorldMeshSource* world_ = nullptr;
   FirstPersonCamera* camera_ = nullptr;
   EffectTracker ownEffects_;

@@ -86,7 +86,17 @@ using Intptr = std::ptrdiff_t;
   X(Uniform4f, void, (Int loc, Float a, Float b, Float c, Float d))                              \
   X(UniformMatrix4fv, void, (Int loc, Sizei n, Boolean transpose, const Float* m))               \
   X(DrawElements, void, (Enum mode, Sizei count, Enum type, const void* offset))                 \
-  X(DrawArrays, void, (Enum mode, Int first, Sizei count))
+  X(DrawArrays, void, (Enum mode, Int first, Sizei count))                                       \
+  X(GenFramebuffers, void, (Sizei n, Uint * out))                                                \
+  X(DeleteFramebuffers, void, (Sizei n, const Uint* ids))                                        \
+  X(BindFramebuffer, void, (Enum target, Uint id))                                               \
+  X(FramebufferTexture2D, void, (Enum target, Enum at, Enum texTarget, Uint id, Int level))      \
+  X(CheckFramebufferStatus, Enum, (Enum target))                                                 \
+  X(GenRenderbuffers, void, (Sizei n, Uint * out))                                               \
+  X(DeleteRenderbuffers, void, (Sizei n, const Uint* ids))                                       \
+  X(BindRenderbuffer, void, (Enum target, Uint id))                                              \
+  X(RenderbufferStorage, void, (Enum target, Enum internalFmt, Sizei w, Sizei h))                \
+  X(FramebufferRenderbuffer, void, (Enum target, Enum at, Enum rbTarget, Uint id))
 
 #define QUARRIMO_GL_DECLARE(name, ret, params) \
   using name##Fn = ret(*) params;              \
@@ -124,5 +134,7 @@ constexpr Enum kStaticDraw = 0x88E4, kDynamicDraw = 0x88E8, kStreamDraw = 0x88E0
 constexpr Enum kTriangles = 0x0004, kTriangleStrip = 0x0005;
 constexpr Enum kVertexShader = 0x8B31, kFragmentShader = 0x8B30;
 constexpr Enum kCompileStatus = 0x8B81, kLinkStatus = 0x8B82, kInfoLogLength = 0x8B84;
+constexpr Enum kFramebuffer = 0x8D40, kRenderbuffer = 0x8D41, kFramebufferComplete = 0x8CD5;
+constexpr Enum kColorAttachment0 = 0x8CE0, kDepthAttachment = 0x8D00, kDepthComponent24 = 0x81A6;
 
 }  // namespace gl

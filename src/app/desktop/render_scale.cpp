@@ -22,6 +22,15 @@ void RenderScale::Fix(float scale) {
   fixed_ = true;
 }
 
+void RenderScale::Reset() {
+  const float lowest = lowest_;
+  *this = RenderScale(lowest);
+}
+
+float LowestRenderScale(float density) {
+  return std::min(0.5f, 1 / std::max(density, 1.0f));
+}
+
 bool RenderScale::Change(float scale) {
   scale = std::clamp(scale, lowest_, 1.f);
   if (scale > 0.97f) scale = 1;  // steps up land on the whole resolution, not just below it

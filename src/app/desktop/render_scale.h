@@ -20,6 +20,8 @@ class RenderScale {
   void SetLowest(float lowest);
   // Holds the scale at `scale` (within the lowest and 1) whatever the frame rate.
   void Fix(float scale);
+  // Back to the whole resolution, counting afresh (the dynamic resolution was switched off).
+  void Reset();
   // One frame shown at `seconds` (a steady clock); true when the scale changed.
   bool Frame(double seconds);
   float Scale() const { return scale_; }
@@ -36,5 +38,9 @@ class RenderScale {
   bool raised_ = false;    // the last change was a step up, not judged yet
   bool fixed_ = false;
 };
+
+// The coarsest scale for a display of `density` pixels per point: a pixel per point, and at
+// least half the pixels each way.
+float LowestRenderScale(float density);
 
 }  // namespace desktop

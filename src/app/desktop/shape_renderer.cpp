@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace desktop {
 namespace {
@@ -198,6 +199,47 @@ void ShapeBatch::Cylinder(engine::Vec3 base, float radius, float height, RGBA8 c
     engine::Vec3 p{v.p.x * radius, v.p.y * height, v.p.z * radius};
     Vertex(base + p, 0.5f, 0.5f, v.n, colour, ShapeStyle::Solid);
   }
+}
+
+bool ChangedArea(const ShapeBatch& before, const ShapeBatch& now, const Mat4& viewProj, int width,
+                 int height, PixelRect& area) {
+  area = {};
+  const std::vector<ShapeVertex>& a = before.Vertices();
+  const std::vector<ShapeVertex>& b = now.Vertices();
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  const Mat4& m = viewProj;
+  // A triangle's pixels lie within the box of its corners on screen when all are before the
+  // eye; one wholly outside a side of the view shows nowhere.
+  auto add = [&](const ShapeVertex* t) {
+    float clip[3][4];
+    uint32_t outside = ~0u;
+    for (int i = 0; i < 3; ++i) {
+      const float x = t[i].x, y = t[i].y, z = t[i].z;
+      float* c = clip[i];
+      for (int r = 0; r < 4; ++r)
+        c[r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
+      outside &= (c[0] < -c[3] ? 1u : 0u) | (c[0] > c[3] ? 2u : 0u) | (c[1] < -c[3] ? 4u : 0u) |
+                 (c[1] > c[3] ? 8u : 0u) | (c[2] < -c[3] ? 16u : 0u);
+    }
+    if (outside) return true;
+    for (const float* c : clip) {
+      if (c[3] < 1e-3f) return false;
+      const float px = (c[0] / c[3] * 0.5f + 0.5f) * w, py = (0.5f - c[1] / c[3] * 0.5f) * h;
+      // A pixel's margin all round for the rasteriser's rounding.
+      area.Add({static_cast<int>(std::floor(px)) - 1, static_cast<int>(std::floor(py)) - 1,
+                static_cast<int>(std::ceil(px)) + 2, static_cast<int>(std::ceil(py)) + 2});
+    }
+    return true;
+  };
+  for (size_t t = 0; t + 3 <= std::max(a.size(), b.size()); t += 3) {
+    const bool inA = t + 3 <= a.size(), inB = t + 3 <= b.size();
+    if (inA && inB && std::memcmp(&a[t], &b[t], 3 * sizeof(ShapeVertex)) == 0) continue;
+    if ((inA && !add(&a[t])) || (inB && !add(&b[t]))) return false;
+  }
+  area = {std::max(area.x0, 0), std::max(area.y0, 0), std::min(area.x1, width),
+          std::min(area.y1, height)};
+  if (area.Empty()) area = {};
+  return true;
 }
 
 ShapeRenderer::~ShapeRenderer() {

@@ -12,6 +12,7 @@
 #include "app/desktop/first_person_camera.h"
 #include "app/desktop/gl_api.h"
 #include "app/desktop/gl_program.h"
+#include "app/desktop/render_target.h"
 #include "app/desktop/ui_mesh.h"
 #include "app/desktop/world_renderer.h"
 #include "platform/engine/math.h"
@@ -51,6 +52,13 @@ class ShapeBatch {
   void Vertex(engine::Vec3 p, float u, float v, engine::Vec3 n, RGBA8 colour, ShapeStyle style);
   std::vector<ShapeVertex> vertices_;  // triangles, counter-clockwise from outside
 };
+
+// Where the shapes of `now` differ from those of `before` (same camera, `viewProj`), in the
+// pixels of a `width` x `height` framebuffer: every triangle that changed, where it was and
+// where it is. Empty when nothing changed; false when a changed triangle reaches behind the
+// eye, which no rect on screen bounds.
+bool ChangedArea(const ShapeBatch& before, const ShapeBatch& now, const Mat4& viewProj, int width,
+                 int height, PixelRect& area);
 
 class ShapeRenderer {
  public:

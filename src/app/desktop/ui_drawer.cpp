@@ -1,5 +1,6 @@
 #include "app/desktop/ui_drawer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/voxel/world_picture.h"
@@ -14,6 +15,7 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColour;
 layout(location = 3) in float aKind;
 uniform vec2 uScreen;
+uniform float uDepthStep;  // quads painted later lie nearer, for a depth test over a picture
 out vec2 vUv;
 out vec4 vColour;
 out float vKind;
@@ -21,7 +23,9 @@ void main() {
   vUv = aUv;
   vColour = aColour;
   vKind = aKind;
-  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+  float depth = 1.0 - float((gl_VertexID >> 2) + 1) * uDepthStep;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0,
+                     depth * 2.0 - 1.0, 1.0);
 }
 )";
 
@@ -105,6 +109,7 @@ UiDrawer::~UiDrawer() {
 }
 
 void UiDrawer::UpdateAtlas(const SpriteAtlas& atlas) {
+  ++atlasVersion_;
   if (atlasTex_) gl::DeleteTextures(1, &atlasTex_);
   atlasTex_ = Texture(atlas.Width(), atlas.Height(), gl::kRgba8, gl::kRgba, atlas.Pixels().data());
 }
@@ -138,6 +143,7 @@ bool UiDrawer::Init(const SpriteAtlas& atlas, const Font& font, GlslDialect dial
     if (gl::Int at = gl::GetUniformLocation(programs_[i], "uAtlas"); at >= 0) gl::Uniform1i(at, 0);
     if (gl::Int at = gl::GetUniformLocation(programs_[i], "uFont"); at >= 0) gl::Uniform1i(at, 1);
     screenLocs_[i] = gl::GetUniformLocation(programs_[i], "uScreen");
+    depthLocs_[i] = gl::GetUniformLocation(programs_[i], "uDepthStep");
   }
 
   atlasTex_ = Texture(atlas.Width(), atlas.Height(), gl::kRgba8, gl::kRgba, atlas.Pixels().data());
@@ -165,14 +171,17 @@ bool UiDrawer::Init(const SpriteAtlas& atlas, const Font& font, GlslDialect dial
 }
 
 // Grows the buffers (and the fixed quad index pattern) when a frame has more quads than ever.
+// The pattern is there twice: quads in order, then the same quads last first, so a run of
+// opaque quads can be drawn nearest first in one call.
 void UiDrawer::Reserve(size_t quads) {
   if (quads <= quadCapacity_) return;
   size_t capacity = quadCapacity_ ? quadCapacity_ : 1024;
   while (capacity < quads)
     capacity *= 2;
-  std::vector<uint32_t> indices(capacity * 6);
-  for (uint32_t q = 0; q < capacity; ++q) {
-    uint32_t v = q * 4, *i = &indices[q * 6];
+  std::vector<uint32_t> indices(capacity * 12);
+  for (size_t slot = 0; slot < capacity * 2; ++slot) {
+    const auto q = static_cast<uint32_t>(slot < capacity ? slot : capacity * 2 - 1 - slot);
+    uint32_t v = q * 4, *i = &indices[slot * 6];
     i[0] = v, i[1] = v + 1, i[2] = v + 2, i[3] = v + 2, i[4] = v + 3, i[5] = v;
   }
   gl::BindVertexArray(vao_);
@@ -186,18 +195,17 @@ void UiDrawer::Reserve(size_t quads) {
   quadCapacity_ = capacity;
 }
 
-void UiDrawer::Draw(const UiMesh& mesh, int width, int height) {
-  if (mesh.QuadCount() == 0) return;
+bool UiDrawer::Opaque(const UiMesh& mesh, size_t index) {
+  const UiVertex* v = &mesh.Vertices()[index * 4];
+  return v[0].kind == static_cast<uint8_t>(QuadKind::Plain) && v[0].a == 255 && v[1].a == 255 &&
+         v[2].a == 255 && v[3].a == 255;
+}
+
+void UiDrawer::Begin(const UiMesh& mesh, int width, int height) {
   Reserve(mesh.QuadCount());
-  gl::Disable(gl::kDepthTest);
   gl::Disable(gl::kCullFaceCap);
-  gl::Enable(gl::kBlend);
   // Colour blends over; alpha accumulates coverage, so the framebuffer stays opaque.
   gl::BlendFuncSeparate(gl::kSrcAlpha, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);
-  gl::ActiveTexture(gl::kTexture0);
-  gl::BindTexture(gl::kTexture2D, atlasTex_);
-  gl::ActiveTexture(gl::kTexture0 + 1);
-  gl::BindTexture(gl::kTexture2D, fontTex_);
   gl::BindVertexArray(vao_);
   gl::BindBuffer(gl::kArrayBuffer, vbo_);
   // Orphan the storage, so the driver need not wait for the previous frame's draw.
@@ -206,24 +214,40 @@ void UiDrawer::Draw(const UiMesh& mesh, int width, int height) {
   gl::BufferSubData(gl::kArrayBuffer, 0,
                     static_cast<gl::Sizeiptr>(mesh.Vertices().size() * sizeof(UiVertex)),
                     mesh.Vertices().data());
-  // Painting order is kept: each run of quads of one pass is one draw.
+  // Depths from just under the far plane (the picture's) towards the near one, a step a quad.
+  const float step = 1.0f / static_cast<float>(mesh.QuadCount() + 2);
   for (int i = 0; i < kPasses; ++i) {
     gl::UseProgram(programs_[i]);
     gl::Uniform2f(screenLocs_[i], static_cast<float>(width), static_cast<float>(height));
+    gl::Uniform1f(depthLocs_[i], step);
   }
+  gl::BindVertexArray(0);
+}
+
+void UiDrawer::DrawRuns(const UiMesh& mesh, size_t first, size_t end, bool skipOpaque) {
+  gl::ActiveTexture(gl::kTexture0);
+  gl::BindTexture(gl::kTexture2D, atlasTex_);
+  gl::ActiveTexture(gl::kTexture0 + 1);
+  gl::BindTexture(gl::kTexture2D, fontTex_);
+  gl::BindVertexArray(vao_);
   const std::vector<UiVertex>& v = mesh.Vertices();
-  const size_t quads = mesh.QuadCount();
   int current = -1;
   const auto picture = static_cast<uint8_t>(QuadKind::Picture);
-  for (size_t first = 0; first < quads;) {
+  auto skipped = [&](size_t q) { return skipOpaque && Opaque(mesh, q); };
+  // Painting order is kept: each run of quads of one pass is one draw.
+  while (first < end) {
+    if (skipped(first)) {
+      ++first;
+      continue;
+    }
     const UiVertex& head = v[first * 4];
     const Pass pass = PassOf(head.kind);
-    size_t end = first + 1;
+    size_t stop = first + 1;
     // A picture is a run of its own: its texture stands in for the atlas while it draws.
-    while (end < quads && PassOf(v[end * 4].kind) == pass &&
-           (v[end * 4].kind == picture) == (head.kind == picture) &&
-           (head.kind != picture || v[end * 4].pad0 == head.pad0))
-      ++end;
+    while (stop < end && !skipped(stop) && PassOf(v[stop * 4].kind) == pass &&
+           (v[stop * 4].kind == picture) == (head.kind == picture) &&
+           (head.kind != picture || v[stop * 4].pad0 == head.pad0))
+      ++stop;
     if (static_cast<int>(pass) != current) {
       current = static_cast<int>(pass);
       gl::UseProgram(programs_[current]);
@@ -235,15 +259,66 @@ void UiDrawer::Draw(const UiMesh& mesh, int width, int height) {
     }
     if (head.kind != picture || texture) {
       if (texture) gl::BindTexture(gl::kTexture2D, texture);
-      gl::DrawElements(gl::kTriangles, static_cast<gl::Sizei>((end - first) * 6), gl::kUnsignedInt,
+      gl::DrawElements(gl::kTriangles, static_cast<gl::Sizei>((stop - first) * 6), gl::kUnsignedInt,
                        reinterpret_cast<void*>(first * 6 * sizeof(uint32_t)));
       if (texture) gl::BindTexture(gl::kTexture2D, atlasTex_);
     }
-    first = end;
+    first = stop;
   }
+}
+
+void UiDrawer::End() {
   gl::BindVertexArray(0);
+  gl::ActiveTexture(gl::kTexture0 + 1);
+  gl::BindTexture(gl::kTexture2D, 0);
   gl::ActiveTexture(gl::kTexture0);
+  gl::BindTexture(gl::kTexture2D, 0);
   gl::Disable(gl::kBlend);
+  gl::Disable(gl::kDepthTest);
+  gl::DepthMask(1);
+}
+
+void UiDrawer::Draw(const UiMesh& mesh, size_t first, size_t end, int width, int height) {
+  end = std::min(end, mesh.QuadCount());
+  if (first >= end) return;
+  Begin(mesh, width, height);
+  gl::Disable(gl::kDepthTest);
+  gl::Enable(gl::kBlend);
+  DrawRuns(mesh, first, end, false);
+  End();
+}
+
+void UiDrawer::DrawOver(const UiMesh& mesh, size_t first, int width, int height,
+                        const TextureQuad& shower, gl::Uint picture) {
+  const size_t end = mesh.QuadCount();
+  Begin(mesh, width, height);
+  gl::Enable(gl::kDepthTest);
+  gl::DepthFunc(gl::kLess);
+  gl::DepthMask(1);
+  gl::Clear(gl::kDepthBufferBit);
+  gl::Disable(gl::kBlend);
+  // The opaque quads, each run of them last first from the backward half of the indices.
+  gl::UseProgram(programs_[static_cast<int>(Pass::Plain)]);
+  gl::BindVertexArray(vao_);
+  for (size_t stop = end; stop > first;) {
+    if (!Opaque(mesh, stop - 1)) {
+      --stop;
+      continue;
+    }
+    size_t start = stop - 1;
+    while (start > first && Opaque(mesh, start - 1))
+      --start;
+    const size_t slot = quadCapacity_ * 2 - stop;
+    gl::DrawElements(gl::kTriangles, static_cast<gl::Sizei>((stop - start) * 6), gl::kUnsignedInt,
+                     reinterpret_cast<void*>(slot * 6 * sizeof(uint32_t)));
+    stop = start;
+  }
+  gl::DepthMask(0);
+  // Behind every quad, where none covers it.
+  shower.Draw(picture, 1.0f - 0.5f / static_cast<float>(mesh.QuadCount() + 2));
+  gl::Enable(gl::kBlend);
+  DrawRuns(mesh, first, end, true);
+  End();
 }
 
 }  // namespace desktop

@@ -103,6 +103,9 @@ class Window {
   int DrawableWidth() const;        // pixels
   int DrawableHeight() const;
   float PixelDensity() const;  // drawable pixels per point (a browser's CSS pixel)
+  // The render scale the world must keep whatever the frame rate (a browser page's address
+  // holds it: `?scale=1`), 0 where none is asked for.
+  float FixedRenderScale() const;
   void ToggleFullscreen();
   void SetSize(int width, int height);  // window size; drawable size follows
   bool VsyncActive() const;             // presenting waits for the display

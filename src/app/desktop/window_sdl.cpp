@@ -341,6 +341,10 @@ void Window::SetSize(int width, int height) {
   SDL_SetWindowSize(impl_->window, width, height);
 }
 
+float Window::FixedRenderScale() const {
+  return 0;  // the setting decides
+}
+
 bool Window::VsyncActive() const {
   return impl_->vsync;
 }

@@ -127,8 +127,8 @@ void FrustumPlanes(const Mat4& m, WorldRenderer::Plane out[6]) {
   out[5] = add(r3, r2, -1);
 }
 
-bool BoxVisible(const WorldRenderer::Plane planes[6], engine::Vec3 lo, float size) {
-  for (int i = 0; i < 6; ++i) {
+bool BoxVisible(const WorldRenderer::Plane planes[], engine::Vec3 lo, float size, int count = 6) {
+  for (int i = 0; i < count; ++i) {
     const WorldRenderer::Plane& p = planes[i];
     float x = p.x >= 0 ? lo.x + size : lo.x, y = p.y >= 0 ? lo.y + size : lo.y,
           z = p.z >= 0 ? lo.z + size : lo.z;
@@ -349,9 +349,12 @@ void WorldRenderer::UploadNearest(size_t budgetBytes) {
   pending_.clear();
 }
 
-void WorldRenderer::DrawOpaque(const WorldMeshSource& world, const FirstPersonCamera& camera,
-                               const WorldRenderSettings& settings, int width, int height) {
+void WorldRenderer::Prepare(const WorldMeshSource& world, const FirstPersonCamera& camera,
+                            const WorldRenderSettings& settings, int width, int height) {
   ++frame_;
+  settings_ = settings;
+  width_ = width;
+  height_ = height;
   const float viewDistance = std::max(settings.viewDistance, 16.0f);
   const Mat4 viewProj = Multiply(Perspective(camera.fovYDegrees, float(width) / std::max(height, 1),
                                              camera.nearZ, viewDistance + 32),
@@ -374,12 +377,53 @@ void WorldRenderer::DrawOpaque(const WorldMeshSource& world, const FirstPersonCa
     }
   }
   drawn_ = visible_.size();
+  // Near to far for the opaque faces (fewer shaded pixels), far to near for the blended ones.
+  std::sort(visible_.begin(), visible_.end(),
+            [](const Visible& a, const Visible& b) { return a.distance < b.distance; });
 
-  gl::Viewport(0, 0, width, height);
+  // Colours to a step of the framebuffer's, so a sky that drifts by less shows the same.
+  auto step = [](float v) { return static_cast<int32_t>(std::lround(v * 255)); };
+  const int32_t light[7] = {step(settings.sky.r),   step(settings.sky.g),  step(settings.sky.b),
+                            step(settings.tint.r),  step(settings.tint.g), step(settings.tint.b),
+                            step(settings.daylight)};
+  const float fog[2] = {viewDistance, settings.fogStart};
+  uint64_t key = HashValue(0, viewProj_);
+  key = HashValue(key, light);
+  key = HashValue(key, fog);
+  key = HashValue(key, uploads_);  // a new mesh, wherever it went
+  for (const Visible& v : visible_) {
+    key = HashValue(key, v.chunk);
+    key = HashValue(key, v.offset);
+  }
+  frameKey_ = key;
+}
+
+bool WorldRenderer::AreaPlanes(const PixelRect* area) {
+  if (!area) return false;
+  const Mat4& m = viewProj_;
+  auto row = [&](int r) { return Plane{m[r], m[4 + r], m[8 + r], m[12 + r]}; };
+  const Plane r0 = row(0), r1 = row(1), r3 = row(3);
+  auto side = [](Plane a, Plane b, float s) {  // a - s * b >= 0
+    return Plane{a.x - s * b.x, a.y - s * b.y, a.z - s * b.z, a.w - s * b.w};
+  };
+  auto flip = [](Plane p) { return Plane{-p.x, -p.y, -p.z, -p.w}; };
+  const float left = 2.0f * static_cast<float>(area->x0) / static_cast<float>(width_) - 1;
+  const float right = 2.0f * static_cast<float>(area->x1) / static_cast<float>(width_) - 1;
+  const float top = 1 - 2.0f * static_cast<float>(area->y0) / static_cast<float>(height_);
+  const float bottom = 1 - 2.0f * static_cast<float>(area->y1) / static_cast<float>(height_);
+  areaPlanes_ = {side(r0, r3, left), flip(side(r0, r3, right)), side(r1, r3, bottom),
+                 flip(side(r1, r3, top))};
+  return true;
+}
+
+void WorldRenderer::DrawOpaque(const PixelRect* area) {
+  const WorldRenderSettings& settings = settings_;
+  const float viewDistance = std::max(settings.viewDistance, 16.0f);
+  gl::Viewport(0, 0, width_, height_);
   gl::ClearColor(settings.sky.r, settings.sky.g, settings.sky.b, 1);
   gl::Clear(gl::kColorBufferBit | gl::kDepthBufferBit);
   gl::UseProgram(program_);
-  gl::UniformMatrix4fv(viewProjLoc_, 1, 0, viewProj.data());
+  gl::UniformMatrix4fv(viewProjLoc_, 1, 0, viewProj_.data());
   gl::Uniform1f(daylightLoc_, settings.daylight);
   gl::Uniform3f(tintLoc_, settings.tint.r, settings.tint.g, settings.tint.b);
   gl::Uniform3f(skyLoc_, settings.sky.r, settings.sky.g, settings.sky.b);
@@ -395,17 +439,16 @@ void WorldRenderer::DrawOpaque(const WorldMeshSource& world, const FirstPersonCa
   gl::CullFace(gl::kBack);
   gl::FrontFace(gl::kCcw);
   gl::Disable(gl::kBlend);
-  // Near to far for the opaque faces (fewer shaded pixels), far to near for the blended ones.
-  std::sort(visible_.begin(), visible_.end(),
-            [](const Visible& a, const Visible& b) { return a.distance < b.distance; });
+  const bool limited = AreaPlanes(area);
   for (const Visible& v : visible_)
-    DrawChunk(v, false);
+    if (!limited || BoxVisible(areaPlanes_.data(), v.offset, voxel::kChunkSize, 4))
+      DrawChunk(v, false);
   gl::BindTexture(gl::kTexture2D, 0);
   gl::ActiveTexture(gl::kTexture0);
   gl::BindVertexArray(0);
 }
 
-void WorldRenderer::DrawTranslucent() {
+void WorldRenderer::DrawTranslucent(const PixelRect* area) {
   gl::UseProgram(program_);
   gl::ActiveTexture(gl::kTexture0);
   gl::BindTexture(gl::kTexture2DArray, tiles_);
@@ -417,8 +460,10 @@ void WorldRenderer::DrawTranslucent() {
   gl::BlendFuncSeparate(gl::kSrcAlpha, gl::kOneMinusSrcAlpha, gl::kOne, gl::kOneMinusSrcAlpha);
   gl::DepthMask(0);
   gl::Disable(gl::kCullFaceCap);  // water and glass are seen from both sides
+  const bool limited = AreaPlanes(area);
   for (auto it = visible_.rbegin(); it != visible_.rend(); ++it)
-    DrawChunk(*it, true);
+    if (!limited || BoxVisible(areaPlanes_.data(), it->offset, voxel::kChunkSize, 4))
+      DrawChunk(*it, true);
   gl::DepthMask(1);
   gl::Disable(gl::kBlend);
   gl::Disable(gl::kDepthTest);

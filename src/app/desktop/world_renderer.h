@@ -15,6 +15,7 @@
 #include "app/desktop/first_person_camera.h"
 #include "app/desktop/gl_api.h"
 #include "app/desktop/gl_program.h"
+#include "app/desktop/render_target.h"
 #include "app/desktop/tile_set.h"
 #include "platform/engine/math.h"
 #include "platform/engine/tracked.h"
@@ -33,6 +34,8 @@ struct WorldRenderSettings {
   engine::Color sky{0.58f, 0.76f, 0.94f, 1};
   float daylight = 1;              // strength of sun light: 0 night, 1 day
   engine::Color tint{1, 1, 1, 1};  // its colour: the sun's white, the moon's blue
+  // NOTE: what else changes the picture belongs in WorldRenderer's frame key too, or a popup's
+  // still world would not see it change.
   // Mesh bytes uploaded in one frame, nearest chunks first, so that a burst of new or rebuilt
   // chunks spreads over frames; a frame's first upload goes whatever its size. A chunk waiting
   // for its turn draws its last upload meanwhile.
@@ -91,9 +94,26 @@ class WorldRenderer {
   // Draw in two halves, so that other solid things can be drawn between them: the sky, the
   // culling and uploads, and the opaque faces (depth kept)...
   void DrawOpaque(const WorldMeshSource& world, const FirstPersonCamera& camera,
-                  const WorldRenderSettings& settings, int width, int height);
-  // ...then the blended faces (water, glass) of the chunks DrawOpaque found visible.
-  void DrawTranslucent();
+                  const WorldRenderSettings& settings, int width, int height) {
+    Prepare(world, camera, settings, width, height);
+    DrawOpaque();
+  }
+  // ...then the blended faces (water, glass) of the chunks DrawOpaque found visible; only those
+  // that may show in `area` (pixels of the prepared frame) when there is one.
+  void DrawTranslucent(const PixelRect* area = nullptr);
+  // DrawOpaque in two steps: the culling and uploads for a frame of `width` x `height` pixels,
+  // which FrameKey then describes...
+  void Prepare(const WorldMeshSource& world, const FirstPersonCamera& camera,
+               const WorldRenderSettings& settings, int width, int height);
+  // ...and the sky and the opaque faces of what Prepare found, into the framebuffer bound; only
+  // the chunks that may show in `area` (pixels of the prepared frame) when there is one (the
+  // caller limits the drawing to it).
+  void DrawOpaque(const PixelRect* area = nullptr);
+  // Equal for two prepared frames that would draw the same picture: the same view, light and
+  // fog, the same chunks with the same meshes.
+  uint64_t FrameKey() const { return frameKey_; }
+  int PreparedWidth() const { return width_; }  // the last Prepare's pixels
+  int PreparedHeight() const { return height_; }
   // The last DrawOpaque's view and projection, with the camera at the origin.
   const Mat4& ViewProjection() const { return viewProj_; }
 
@@ -146,6 +166,8 @@ class WorldRenderer {
   void Upload(GpuChunk& gpu, const voxel::ChunkMesh& mesh);
   void Release(GpuChunk& gpu);
   void DrawChunk(const Visible& v, bool translucent);
+  // Sets `areaPlanes_` to the frustum through `area`; false without one.
+  bool AreaPlanes(const PixelRect* area);
   void DrawQuads(uint32_t first, uint32_t count);  // of the chunk whose quads are bound
   void UploadTiles(const TileSet& tiles);
 
@@ -156,7 +178,11 @@ class WorldRenderer {
   std::vector<Visible> visible_;
   std::vector<Pending> pending_;
   Cull cull_;
+  std::array<Plane, 4> areaPlanes_{};
   Mat4 viewProj_{};
+  WorldRenderSettings settings_;  // of the last Prepare
+  int width_ = 1, height_ = 1;
+  uint64_t frameKey_ = 0;
   uint64_t frame_ = 0;
   size_t drawn_ = 0, uploads_ = 0, waiting_ = 0, gpuBytes_ = 0;
 };

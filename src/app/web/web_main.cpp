@@ -21,6 +21,8 @@ namespace {
 constexpr double kSaveAfterMs = 3000;
 
 GameSession* session = nullptr;  // lives as long as the page
+float shownScale = -1;           // as the page last heard it
+int shownWorldWidth = -1, shownWorldHeight = -1;
 bool profileWritten = false;
 uint64_t actionsSeen = 0;
 double saveDueMs = 0;  // 0: no save due
@@ -43,6 +45,22 @@ void Frame() {
   const double now = emscripten_get_now();
   session->Loop().Tick();
   const desktop::Frontend& frontend = *session->Display().GetFrontend();
+  // The page, the browser test and the benchmark read the render scale and the world's pixels
+  // (the UI has the canvas's).
+  const desktop::Compositor::Report& drawn = frontend.Composition().Last();
+  if (frontend.RenderScaleNow() != shownScale || drawn.worldWidth != shownWorldWidth ||
+      drawn.worldHeight != shownWorldHeight) {
+    shownScale = frontend.RenderScaleNow();
+    shownWorldWidth = drawn.worldWidth;
+    shownWorldHeight = drawn.worldHeight;
+    EM_ASM(
+        {
+          Module.quarrimoRenderScale = $0;
+          Module.quarrimoWorldWidth = $1;
+          Module.quarrimoWorldHeight = $2;
+        },
+        shownScale, shownWorldWidth, shownWorldHeight);
+  }
   if (frontend.Controls().Actions() != actionsSeen) {
     actionsSeen = frontend.Controls().Actions();
     saveDueMs = now + kSaveAfterMs;

@@ -1,7 +1,7 @@
 // The browser backend of window.h: the page's canvas with a WebGL 2 context, sized in device
-// pixels (CSS size times devicePixelRatio) times the render scale, and the page's mouse, touch,
-// keyboard, focus and visibility events and its game controllers in plain terms. Presenting is
-// the browser's: a frame shows when the animation-frame callback that drew it returns.
+// pixels (CSS size times devicePixelRatio), and the page's mouse, touch, keyboard, focus and
+// visibility events and its game controllers in plain terms. Presenting is the browser's: a
+// frame shows when the animation-frame callback that drew it returns.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 #include <emscripten/html5_webgl.h>
@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "app/desktop/gl_api.h"
-#include "app/desktop/render_scale.h"
 #include "app/desktop/window.h"
 
 namespace desktop {
@@ -26,26 +25,18 @@ struct WebWindow {
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
   std::deque<InputEvent> events;
   int width = 1, height = 1;  // drawn pixels
-  double ratio = 1;           // drawn pixels per CSS pixel: the device's times the render scale
-  double device = 1;          // the device's pixels per CSS pixel
+  double ratio = 1;           // drawn pixels per CSS pixel: the device's
   bool captured = false;      // asked for
   bool locked = false;        // the page holds the pointer lock
   bool textInput = false;
-  // Fewer pixels than the device has while frames come too slowly; the browser stretches them
-  // to the canvas's size.
-  RenderScale scale;
-  bool rescaled = false;  // the scale changed after a frame: the canvas follows at the next
+  float fixedScale = 0;  // the page's address holds the render scale
 
-  // Follows the canvas's CSS size, the device's pixel ratio and the render scale; true when the
-  // drawable size changed.
+  // Follows the canvas's CSS size and the device's pixel ratio; true when the drawable size
+  // changed.
   bool Resize() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-    device = emscripten_get_device_pixel_ratio();
-    scale.SetLowest(static_cast<float>(1 / device));  // never coarser than the page's points
-    ratio = device * scale.Scale();
-    // The page and the benchmark show the scale in effect.
-    EM_ASM({ Module.quarrimoRenderScale = $0; }, scale.Scale());
+    ratio = emscripten_get_device_pixel_ratio();
     const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
     const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
     if (w == width && h == height) return false;
@@ -124,9 +115,9 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* data) {
   out.y = static_cast<float>(e->targetY) * r;
   if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
     out.kind = InputEvent::Kind::PointerMove;
-    // Looking turns by the device's pixels, whatever the render scale.
-    out.dx = static_cast<float>(e->movementX * impl.device);
-    out.dy = static_cast<float>(e->movementY * impl.device);
+    // Looking turns by the device's pixels.
+    out.dx = static_cast<float>(e->movementX * impl.ratio);
+    out.dy = static_cast<float>(e->movementY * impl.ratio);
   } else {
     out.kind = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? InputEvent::Kind::PointerDown
                                                   : InputEvent::Kind::PointerUp;
@@ -235,8 +226,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions&, std::string& error) {
     const v = parseFloat(new URLSearchParams(location.search).get("scale"));
     return v > 0 ? v : 0;
   });
-  impl->scale.SetLowest(static_cast<float>(1 / emscripten_get_device_pixel_ratio()));
-  if (fixed > 0) impl->scale.Fix(static_cast<float>(fixed));
+  impl->fixedScale = static_cast<float>(fixed);
   impl->width = impl->height = 0;
   impl->Resize();
   WebWindow* d = impl.get();
@@ -261,20 +251,13 @@ std::unique_ptr<Window> Window::Open(const WindowOptions&, std::string& error) {
 }
 
 bool Window::PollEvent(InputEvent& out) {
-  // Resizing the canvas clears it, so a new scale waits for the start of the next frame.
-  if (impl_->rescaled) {
-    impl_->rescaled = false;
-    OnResize(0, nullptr, impl_.get());
-  }
   if (impl_->events.empty()) return false;
   out = impl_->events.front();
   impl_->events.pop_front();
   return true;
 }
 
-void Window::Present() {
-  if (impl_->scale.Frame(emscripten_get_now() / 1000)) impl_->rescaled = true;
-}
+void Window::Present() {}  // the browser shows what the animation frame drew
 
 int Window::DrawableWidth() const {
   return impl_->width;
@@ -301,6 +284,10 @@ void Window::SetSize(int, int) {}  // the page decides the canvas's size
 
 bool Window::VsyncActive() const {
   return true;  // frames come from the browser's animation frames
+}
+
+float Window::FixedRenderScale() const {
+  return impl_->fixedScale;
 }
 
 void Window::CaptureMouse(bool captured) {

@@ -21,6 +21,12 @@ enum class KeyAction : uint8_t {
   Count,
 };
 
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kDynamicResolutionByDefault = true;
+#else
+inline constexpr bool kDynamicResolutionByDefault = false;
+#endif
+
 struct PlayerSettings {
   float masterVolume = 1;   // 0..1
   float effectsVolume = 1;  // 0..1
@@ -31,6 +37,9 @@ struct PlayerSettings {
   int viewDistance = 6;    // chunks around the player that are built and drawn
   float uiScale = 1;       // times the layout's fit to the screen
   bool showFrameRate = true;
+  // The world drawn at fewer pixels while frames come too slowly: on in a phone's browser, where
+  // there is often no GPU, off by default on the desktop.
+  bool dynamicResolution = kDynamicResolutionByDefault;
   float touchSize = 1;        // times the touch controls' size
   float touchOpacity = 0.6f;  // 0..1
   bool leftHanded = false;    // the touch controls' sides swapped
