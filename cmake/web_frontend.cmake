@@ -10,6 +10,7 @@ target_link_libraries(quarrimo_desktop PUBLIC qe_engine qe_voxel qe_services Pkg
 add_library(quarrimo_program STATIC "${CMAKE_SOURCE_DIR}/src/app/game_app.cpp"
             "${CMAKE_SOURCE_DIR}/src/app/cli_options.cpp")
 target_link_libraries(quarrimo_program PUBLIC quarrimo_app quarrimo_desktop)
+target_compile_definitions(quarrimo_program PRIVATE QUARRIMO_VERSION="${PROJECT_VERSION}")
 
 set(site "${CMAKE_BINARY_DIR}/site")
 file(GLOB_RECURSE content_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")
@@ -25,9 +26,20 @@ target_link_options(quarrimo_web PRIVATE
   -sEXPORTED_FUNCTIONS=[_main,_quarrimo_page_hidden,_quarrimo_command]
   "--preload-file=${CMAKE_SOURCE_DIR}/content@/content")
 
-# The page, its loader, the web app manifest, the icon and the service worker.
+# The page, its loader, the web app manifest (which carries the build's version), the icon and
+# the service worker.
 file(GLOB page_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/app/web/page/*")
 foreach(f IN LISTS page_files)
   get_filename_component(name "${f}" NAME)
-  configure_file("${f}" "${site}/${name}" COPYONLY)
+  if(name MATCHES "\\.webmanifest$")
+    configure_file("${f}" "${site}/${name}" @ONLY)
+  else()
+    configure_file("${f}" "${site}/${name}" COPYONLY)
+  endif()
 endforeach()
+
+# Each file of the site beside its gzip and brotli copies, remade after every build.
+find_program(QUARRIMO_NODE node REQUIRED)
+add_custom_target(quarrimo_site ALL
+  COMMAND "${QUARRIMO_NODE}" "${CMAKE_SOURCE_DIR}/tools/web/compress.js" "${site}"
+  DEPENDS quarrimo_web VERBATIM)

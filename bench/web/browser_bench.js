@@ -1,4 +1,6 @@
-// Figures of the browser build (not a test): the download's sizes gzipped, the time from
+// Figures of the browser build (not a test): the download's sizes with their gzip and brotli
+// copies, the bytes a first visit transfers (counted at the server: every response of a fresh
+// profile's visit to the world, the service worker's copies included), the time from
 // navigation to the game's first frame and from the start button to the first world frame,
 // and frames per second with the daily popup open over the world and in the world once it is
 // closed, at both of a phone's shapes (844x390 and 390x844), devicePixelRatio 2, with
@@ -12,19 +14,34 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const zlib = require('zlib');
 const e2e = require('../../tests/web/browser_e2e.js');
 const puppeteer = require('../../tests/web/node_modules/puppeteer-core');
 const { serve } = require('../../tools/web/serve.js');
 const shots = require('../../tests/web/screen.js');
 
+// Each file's size and its build-time copies' (the file's own where a copy was not made).
 function sizes(site) {
   const out = {};
-  for (const f of ['quarrimo.wasm', 'quarrimo.data', 'quarrimo.js']) {
-    const data = fs.readFileSync(path.join(site, f));
-    out[f] = { bytes: data.length, gzipped: zlib.gzipSync(data, { level: 9 }).length };
+  for (const f of fs.readdirSync(site)) {
+    if (f.endsWith('.gz') || f.endsWith('.br')) continue;
+    const file = path.join(site, f);
+    const bytes = fs.statSync(file).size;
+    const copy = (suffix) => fs.existsSync(file + suffix) ? fs.statSync(file + suffix).size : bytes;
+    out[f] = { bytes, gzipped: copy('.gz'), brotli: copy('.br') };
   }
   return out;
+}
+
+// Counts the bytes the server writes (headers and bodies) from `reset` on.
+function countBytes(server) {
+  const open = new Set();
+  let closed = 0, base = 0;
+  server.on('connection', (socket) => {
+    open.add(socket);
+    socket.on('close', () => { closed += socket.bytesWritten; open.delete(socket); });
+  });
+  const total = () => closed + [...open].reduce((n, s) => n + s.bytesWritten, 0);
+  return { reset: () => { base = total(); }, read: () => total() - base };
 }
 
 // Frames per second over ten seconds, and the render scale (lowest..highest) meanwhile.
@@ -80,12 +97,18 @@ async function main() {
   if (!site || !(rounds > 0)) throw new Error('usage: node browser_bench.js SITE_DIR [ROUNDS]');
   console.log('frames per second, dpr 2, two cores (' + cpus + '), ' + rounds + ' rounds each');
   const mb = (n) => (n / 1048576).toFixed(2) + ' MB';
-  for (const [f, s] of Object.entries(sizes(site)))
-    console.log(f + ': ' + mb(s.bytes) + ', ' + mb(s.gzipped) + ' gzipped');
+  const all = sizes(site);
+  const sum = { bytes: 0, gzipped: 0, brotli: 0 };
+  for (const [f, s] of Object.entries(all)) {
+    if (s.bytes > 100000) console.log(f + ': ' + mb(s.bytes) + ', ' + mb(s.gzipped) + ' gzip, ' + mb(s.brotli) + ' brotli');
+    for (const k of Object.keys(sum)) sum[k] += s[k];
+  }
+  console.log('the whole site: ' + mb(sum.bytes) + ', ' + mb(sum.gzipped) + ' gzip, ' + mb(sum.brotli) + ' brotli');
 
   const wrapper = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'quarrimo-bench-')), 'chromium');
   fs.writeFileSync(wrapper, '#!/bin/sh\nexec taskset -c ' + cpus + ' ' + e2e.CHROMIUM + ' "$@"\n', { mode: 0o755 });
   const server = await new Promise((resolve) => serve(site, '127.0.0.1', 0, (s, url) => { s.url = url; resolve(s); }));
+  const sent = countBytes(server);
   const browser = await puppeteer.launch({
     executablePath: wrapper, headless: 'new', protocolTimeout: 120000,
     args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader']
@@ -96,7 +119,9 @@ async function main() {
     for (const viewport of [{ width: 844, height: 390 }, { width: 390, height: 844 }]) {
       const chosen = [], whole = [];
       for (let r = 0; r < rounds; ++r) {
+        if (timed) sent.reset();
         chosen.push(await play(browser, server.url, viewport, timed));
+        if (timed) console.log('a first visit transferred: ' + mb(sent.read()) + ' (target 1.30 MB)');
         timed = false;
         // The same at the whole resolution, the scale held at one.
         whole.push(await play(browser, server.url + '?scale=1', viewport, false));

@@ -24,6 +24,16 @@ const Font& TheFont() {
   return *font;
 }
 
+// The shipped font is cut down to what the atlas rasterises: a code point left out of the cut
+// would be drawn as '?'; the kerning pairs survive it.
+TEST(TextLayout, TheShippedFontHoldsEveryRasterisedCodePointAndItsKerning) {
+  for (char32_t c : desktop::RasterisedCodepoints())
+    EXPECT_TRUE(TheFont().Has(c)) << "U+" << std::hex << static_cast<uint32_t>(c);
+  EXPECT_FALSE(TheFont().Has(0x4E2D));
+  EXPECT_LT(TheFont().Kerning('A', 'V'), 0);
+  EXPECT_LT(TheFont().Kerning('T', 'o'), 0);
+}
+
 struct Extent {
   float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
   int lines = 0;

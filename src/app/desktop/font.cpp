@@ -12,6 +12,7 @@ namespace {
 
 constexpr float kBasePixels = 40;  // em size the distances are computed at
 constexpr int kPadding = 6;        // distance range around each glyph, pixels
+// The shipped font holds these and Latin-1 only: tools/subset_font.sh lists them too.
 constexpr char32_t kExtra[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D,
                                0x2022, 0x2026, 0x20AC, 0x2122, 0x2190, 0x2191,
                                0x2192, 0x2193, 0x2713, 0x2715, 0x2605, 0xFFFD};
@@ -49,6 +50,14 @@ char32_t NextCodepoint(const char* text, size_t size, size_t& i) {
   return cp;
 }
 
+std::vector<char32_t> RasterisedCodepoints() {
+  std::vector<char32_t> wanted;
+  for (char32_t c = 32; c < 256; ++c)
+    if (c < 127 || c >= 160) wanted.push_back(c);
+  wanted.insert(wanted.end(), std::begin(kExtra), std::end(kExtra));
+  return wanted;
+}
+
 std::optional<Font> Font::Load(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -71,13 +80,8 @@ std::optional<Font> Font::Load(const std::string& path, std::string& error) {
   font.descent_ = descent * scale / kBasePixels;
   font.lineGap_ = gap * scale / kBasePixels;
 
-  std::vector<char32_t> wanted;
-  for (char32_t c = 32; c < 256; ++c)
-    if (c < 127 || c >= 160) wanted.push_back(c);
-  wanted.insert(wanted.end(), std::begin(kExtra), std::end(kExtra));
-
   std::vector<Raster> rasters;
-  for (char32_t c : wanted) {
+  for (char32_t c : RasterisedCodepoints()) {
     if (!stbtt_FindGlyphIndex(&info, static_cast<int>(c))) continue;
     Raster r{c};
     int adv = 0, lsb = 0;
@@ -152,6 +156,13 @@ const Glyph& Font::Find(char32_t codepoint) const {
                              [](const auto& e, char32_t c) { return e.first < c; });
   if (it != extra_.end() && it->first == codepoint) return it->second;
   return latin_['?'];
+}
+
+bool Font::Has(char32_t codepoint) const {
+  if (codepoint < 256) return latin_[codepoint].advance > 0;
+  auto it = std::lower_bound(extra_.begin(), extra_.end(), codepoint,
+                             [](const auto& e, char32_t c) { return e.first < c; });
+  return it != extra_.end() && it->first == codepoint;
 }
 
 float Font::Kerning(char32_t left, char32_t right) const {

@@ -24,6 +24,8 @@ class Font {
 
   // The glyph of a code point; '?' for one the atlas lacks.
   const Glyph& Find(char32_t codepoint) const;
+  // Whether the atlas holds the code point's own glyph.
+  bool Has(char32_t codepoint) const;
   // Extra advance between two code points, em = 1 (zero for pairs outside ASCII).
   float Kerning(char32_t left, char32_t right) const;
 
@@ -43,6 +45,10 @@ class Font {
   int atlasSize_ = 0;
   std::vector<uint8_t> atlas_;
 };
+
+// The code points Load rasterises, those the font has (the shipped font is cut down to them by
+// tools/subset_font.sh).
+std::vector<char32_t> RasterisedCodepoints();
 
 // Decodes one UTF-8 sequence at `i` and moves past it; a malformed byte yields U+FFFD.
 char32_t NextCodepoint(const char* text, size_t size, size_t& i);

@@ -6,8 +6,11 @@ const CACHE = 'quarrimo';
 const FILES = ['./', 'index.html', 'boot.js', 'quarrimo.js', 'quarrimo.wasm', 'quarrimo.data',
                'manifest.webmanifest', 'icon.svg'];
 
+// The page has just fetched these files: the copy is taken from the browser's HTTP cache where
+// it holds them, so a first visit does not download the game twice.
 self.addEventListener('install', function (event) {
-  event.waitUntil(caches.open(CACHE).then(function (c) { return c.addAll(FILES); })
+  const requests = FILES.map(function (f) { return new Request(f, { cache: 'force-cache' }); });
+  event.waitUntil(caches.open(CACHE).then(function (c) { return c.addAll(requests); })
                     .then(function () { return self.skipWaiting(); }));
 });
 
