@@ -47,11 +47,18 @@ std::optional<int> ParseCli(int argc, char** argv, CliOptions& out) {
   CLI::App* notifications =
       app.add_subcommand("notifications", "List the reminder channels and scheduled reminders");
   notifications->add_option("--data-dir", out.dataDir, "Profile folder")->check(kNotEmpty);
+  CLI::App* check = app.add_subcommand(
+      "check-content",
+      "Read a content folder as the game does and list every error in it; exit status 0 only "
+      "when there is none");
+  check->add_option("DIR", out.checkContentDir, "Content folder; default the program's own")
+      ->check(kNotEmpty);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   }
   out.listNotifications = notifications->parsed();
+  out.checkContent = check->parsed();
   return std::nullopt;
 }

@@ -13,6 +13,8 @@ struct CliOptions {
   bool debugLog = false;
   std::string windowSize = "1280x720";  // WIDTHxHEIGHT of the window (or offscreen frame)
   bool listNotifications = false;       // the `notifications` command
+  bool checkContent = false;            // the `check-content` command
+  std::string checkContentDir;          // its folder; empty: the program's own content
 };
 
 // Parses argv. Returns the exit code to stop with (help, version, bad usage) or nothing.

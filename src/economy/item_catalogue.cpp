@@ -175,38 +175,34 @@ class ItemReader {
   const voxel::VoxelCatalogue* voxels_;
 };
 
-std::vector<std::unique_ptr<ItemDefinition>> Refuse(const std::string& message,
-                                                    std::string* error) {
-  engine::Log::Error(message);
-  if (error) *error = message;
-  return {};
-}
-
 }  // namespace
 
-std::vector<std::unique_ptr<ItemDefinition>> LoadItemFolder(engine::Content& content,
-                                                            std::string_view folder,
-                                                            const voxel::VoxelCatalogue* voxels,
-                                                            std::string* error) {
-  if (error) error->clear();
+std::vector<PlacedItem> ReadItemFolder(engine::Content& content, std::string_view folder,
+                                       const voxel::VoxelCatalogue* voxels,
+                                       std::vector<std::string>& errors) {
   std::string relative = "items/" + std::string(folder) + ".json";
   std::filesystem::path file = std::filesystem::path(content.Root()) / relative;
   std::filesystem::path normal = std::filesystem::path(relative).lexically_normal();
   if (folder.empty() || std::filesystem::path(folder).is_absolute() ||
       normal.begin()->string() != "items") {
-    return Refuse("item folder \"" + std::string(folder) + "\" is not a folder of the catalogue",
-                  error);
+    errors.push_back("item folder \"" + std::string(folder) +
+                     "\" is not a folder of the catalogue");
+    return {};
   }
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return {};
 
   json doc;
   std::string readError;
-  if (!content.ReadJson(relative, doc, readError)) return Refuse(readError, error);
-  if (!doc.is_object() || !doc.contains("items") || !doc["items"].is_array()) {
-    return Refuse(file.string() + ": needs {\"items\": [...]}", error);
+  if (!content.ReadJson(relative, doc, readError)) {
+    errors.push_back(readError);
+    return {};
   }
-  std::vector<std::unique_ptr<ItemDefinition>> items;
+  if (!doc.is_object() || !doc.contains("items") || !doc["items"].is_array()) {
+    errors.push_back(file.string() + ": needs {\"items\": [...]}");
+    return {};
+  }
+  std::vector<PlacedItem> items;
   std::unordered_set<std::string> names;
   const json& list = doc["items"];
   for (size_t i = 0; i < list.size(); ++i) {
@@ -215,8 +211,32 @@ std::vector<std::unique_ptr<ItemDefinition>> LoadItemFolder(engine::Content& con
     std::string which = "item " + std::to_string(i);
     if (!d->name.empty()) which += " (\"" + d->name + "\")";
     if (err.empty() && !names.insert(d->name).second) err = "repeats an earlier item's name";
-    if (!err.empty()) return Refuse(file.string() + ": " + which + " " + err, error);
-    items.push_back(std::move(d));
+    if (!err.empty()) {
+      errors.push_back(file.string() + ": " + which + " " + err);
+      continue;
+    }
+    items.push_back({i, std::move(d)});
   }
+  return items;
+}
+
+std::vector<std::unique_ptr<ItemDefinition>> LoadItemFolder(engine::Content& content,
+                                                            std::string_view folder,
+                                                            const voxel::VoxelCatalogue* voxels,
+                                                            std::string* error,
+                                                            std::vector<std::string>* errors) {
+  if (error) error->clear();
+  std::vector<std::string> found;
+  std::vector<PlacedItem> read = ReadItemFolder(content, folder, voxels, found);
+  if (!found.empty()) {
+    for (const std::string& m : found)
+      engine::Log::Error(m);
+    if (error) *error = found.front();
+    if (errors) errors->insert(errors->end(), found.begin(), found.end());
+    return {};
+  }
+  std::vector<std::unique_ptr<ItemDefinition>> items;
+  for (PlacedItem& p : read)
+    items.push_back(std::move(p.item));
   return items;
 }

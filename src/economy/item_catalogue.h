@@ -28,7 +28,20 @@ class VoxelCatalogue;
 
 // The definitions of one folder, in file order. A folder without a file holds none. Bad
 // content yields none: the error, naming the file and the item, is logged and put in *error.
-// `voxels` resolves "voxel" names; without it an item that names a voxel is refused.
+// `voxels` resolves "voxel" names; without it an item that names a voxel is refused. Every bad
+// item is named: the first error in *error, all of them added to *errors.
 std::vector<std::unique_ptr<ItemDefinition>> LoadItemFolder(
     engine::Content& content, std::string_view folder,
-    const voxel::VoxelCatalogue* voxels = nullptr, std::string* error = nullptr);
+    const voxel::VoxelCatalogue* voxels = nullptr, std::string* error = nullptr,
+    std::vector<std::string>* errors = nullptr);
+
+// An item of a file with its position there.
+struct PlacedItem {
+  size_t position = 0;
+  std::unique_ptr<ItemDefinition> item;
+};
+// What LoadItemFolder refuses, read on: every item that reads soundly, and each error of the
+// others added to `errors` (a checker's reading).
+std::vector<PlacedItem> ReadItemFolder(engine::Content& content, std::string_view folder,
+                                       const voxel::VoxelCatalogue* voxels,
+                                       std::vector<std::string>& errors);

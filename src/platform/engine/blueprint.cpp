@@ -24,26 +24,30 @@ std::string ReadQuat(const json& j, Quat& out) {
   return err;
 }
 
+// Compiles a whole file and keeps every error it finds: a bad key, component or field is noted
+// and passed over, so the rest of the file is still read.
 struct Compiler {
   std::string file;
   std::vector<BlueprintNode>& nodes;
   std::unordered_map<std::string, int>& byPath;
-  std::string error;
+  std::vector<std::string> errors;
 
   bool Fail(const std::string& path, const std::string& what) {
-    error = file + ": object '" + path + "': " + what;
+    errors.push_back(file + ": object '" + path + "': " + what);
     return false;
   }
 
   bool Components(const json& list, BlueprintNode& node) {
     if (!list.is_array()) return Fail(node.path, "\"components\" must be an array");
+    bool ok = true;
     for (const json& c : list) {
       if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-        return Fail(node.path, "a component needs a \"type\" text");
+        ok = Fail(node.path, "a component needs a \"type\" text");
+        continue;
       }
-      if (!Component(c["type"].get<std::string>(), c, node)) return false;
+      ok = Component(c["type"].get<std::string>(), c, node) && ok;
     }
-    return true;
+    return ok;
   }
 
   bool Component(const std::string& typeName, const json& c, BlueprintNode& node) {
@@ -51,14 +55,18 @@ struct Compiler {
     if (!type) return Fail(node.path, "unknown component type '" + typeName + "'");
     if (!type->make) return Fail(node.path, "component type '" + typeName + "' is abstract");
     ComponentPlan plan{type, {}};
+    bool ok = true;
     for (auto it = c.begin(); it != c.end(); ++it) {
       if (it.key() == "type") continue;
       const FieldInfo* field = type->FindField(it.key());
-      if (!field) return Fail(node.path, "'" + typeName + "' has no field '" + it.key() + "'");
+      if (!field) {
+        ok = Fail(node.path, "'" + typeName + "' has no field '" + it.key() + "'");
+        continue;
+      }
       plan.fields.emplace_back(field, it.value());
     }
     node.components.push_back(std::move(plan));
-    return true;
+    return ok;
   }
 
   bool Node(const json& j, int parent, const std::string& parentPath, bool isTemplateRoot,
@@ -86,22 +94,28 @@ struct Compiler {
       const json& v = it.value();
       if (k == "name" || k == "children" || k == "components") continue;
       if (k == "active") {
-        if (!v.is_boolean()) return Fail(node.path, "\"active\" must be true or false");
-        node.active = v.get<bool>();
+        if (v.is_boolean()) {
+          node.active = v.get<bool>();
+        } else {
+          Fail(node.path, "\"active\" must be true or false");
+        }
       } else if (k == "position" || k == "scale" || k == "rotation") {
         Transform& t = node.transform;
         std::string err = k == "rotation"
                               ? ReadQuat(v, t.localRotation)
                               : ReadVec3(v, k == "position" ? t.localPosition : t.localScale);
-        if (!err.empty()) return Fail(node.path, "\"" + k + "\": " + err);
+        if (!err.empty()) Fail(node.path, "\"" + k + "\": " + err);
       } else if (k == "rect") {
-        if (!v.is_object()) return Fail(node.path, "\"rect\" must be an object");
-        if (!Component("RectLayout", v, node)) return false;
+        if (!v.is_object()) {
+          Fail(node.path, "\"rect\" must be an object");
+        } else {
+          Component("RectLayout", v, node);
+        }
       } else {
-        return Fail(node.path, "unknown key '" + k + "'");
+        Fail(node.path, "unknown key '" + k + "'");
       }
     }
-    if (j.contains("components") && !Components(j["components"], node)) return false;
+    if (j.contains("components")) Components(j["components"], node);
     if (byPath.contains(node.path)) {
       // Same-named siblings stay legal; references resolve to the first of them.
     } else {
@@ -114,7 +128,7 @@ struct Compiler {
       const json& children = j["children"];
       if (!children.is_array()) return Fail(path, "\"children\" must be an array");
       for (const json& child : children) {
-        if (!Node(child, index, path, false, depth + 1)) return false;
+        Node(child, index, path, false, depth + 1);
       }
     }
     return true;
@@ -162,33 +176,38 @@ class FileContext : public BuildContext {
 
 std::unique_ptr<Blueprint> Blueprint::Compile(const std::string& file, const json& doc,
                                               std::string& error) {
+  std::vector<std::string> errors;
+  std::unique_ptr<Blueprint> bp = Compile(file, doc, errors);
+  if (errors.empty()) return bp;
+  error = errors.front();
+  return nullptr;
+}
+
+std::unique_ptr<Blueprint> Blueprint::Compile(const std::string& file, const json& doc,
+                                              std::vector<std::string>& errors) {
   auto bp = std::make_unique<Blueprint>();
   bp->file_ = file;
   Compiler c{file, bp->nodes_, bp->byPath_, {}};
   if (doc.is_object() && doc.contains("scene")) {
     bp->isScene_ = true;
     if (!doc["scene"].is_string()) {
-      error = file + ": \"scene\" must be the scene's name";
+      errors.push_back(file + ": \"scene\" must be the scene's name");
       return nullptr;
     }
     bp->name_ = doc["scene"].get<std::string>();
     if (!doc.contains("roots") || !doc["roots"].is_array()) {
-      error = file + ": a scene needs a \"roots\" array";
+      errors.push_back(file + ": a scene needs a \"roots\" array");
       return nullptr;
     }
     for (const json& root : doc["roots"]) {
-      if (!c.Node(root, -1, "#", false, 1)) {
-        error = c.error;
-        return nullptr;
-      }
+      c.Node(root, -1, "#", false, 1);
     }
   } else {
-    if (!c.Node(doc, -1, "", true, 1)) {
-      error = c.error;
-      return nullptr;
-    }
-    bp->name_ = bp->nodes_[0].name;
+    c.Node(doc, -1, "", true, 1);
+    if (!bp->nodes_.empty()) bp->name_ = bp->nodes_[0].name;
   }
+  errors.insert(errors.end(), c.errors.begin(), c.errors.end());
+  if (!bp->isScene_ && bp->nodes_.empty()) return nullptr;  // a scene may hold no objects
   return bp;
 }
 
@@ -225,12 +244,15 @@ BuildResult Blueprint::Build(Runtime& runtime, Content& content) const {
       for (const auto& [field, value] : n.components[c].fields) {
         std::string err = field->set(comp, value, ctx);
         if (!err.empty()) {
-          result.error = file_ + ": object '" + n.path + "': " + n.components[c].type->name + "." +
-                         field->name + ": " + err;
-          return result;  // `owned` goes out of scope: nothing half-built survives
+          result.errors.push_back(file_ + ": object '" + n.path + "': " +
+                                  n.components[c].type->name + "." + field->name + ": " + err);
         }
       }
     }
+  }
+  if (!result.errors.empty()) {
+    result.error = result.errors.front();
+    return result;  // `owned` goes out of scope: nothing half-built survives
   }
   result.roots = std::move(owned);
   return result;

@@ -45,13 +45,20 @@ struct BlueprintNode {
 struct BuildResult {
   std::vector<std::unique_ptr<Object>> roots;  // detached: no hooks have run
   std::string error;                           // "file: object 'path': what"; roots empty then
+  std::vector<std::string> errors;             // every field that failed, `error` first
 };
 
 class Blueprint {
  public:
-  // Compiles a parsed file. On error returns nullptr and sets error ("file: object 'p': ...").
+  // Compiles a parsed file. On error returns nullptr and sets error ("file: object 'p': ...")
+  // to the first of its errors.
   static std::unique_ptr<Blueprint> Compile(const std::string& file, const nlohmann::json& doc,
                                             std::string& error);
+  // The same, adding every error of the file to `errors`, and returning what did compile (the
+  // objects, components and fields without errors) for a checker to build on; a file with
+  // errors is refused all the same. Nullptr when nothing compiled.
+  static std::unique_ptr<Blueprint> Compile(const std::string& file, const nlohmann::json& doc,
+                                            std::vector<std::string>& errors);
 
   const std::string& File() const { return file_; }
   const std::string& Name() const { return name_; }  // template root name or scene name
@@ -60,7 +67,7 @@ class Blueprint {
   bool RootActive() const { return !nodes_.empty() && nodes_[0].active; }
 
   // Builds detached objects with their components and fields; nothing is half-built: on any
-  // error everything made so far is discarded.
+  // error everything made so far is discarded (every field is still tried, for the errors).
   BuildResult Build(Runtime& runtime, Content& content) const;
 
  private:

@@ -35,18 +35,24 @@ bool Content::ReadJson(std::string_view relativePath, nlohmann::json& out,
 const Blueprint* Content::Load(const std::string& key, const std::string& relative) {
   if (auto it = cache_.find(key); it != cache_.end()) return it->second.get();
   if (auto it = failed_.find(key); it != failed_.end()) {
-    lastError_ = it->second;
+    lastError_ = it->second.front();
     Log::Error(lastError_);
     return nullptr;
   }
   std::string error;
+  std::vector<std::string> errors;
   nlohmann::json doc;
   std::unique_ptr<Blueprint> bp;
-  if (ReadJson(relative, doc, error)) bp = Blueprint::Compile(root_ + "/" + relative, doc, error);
-  if (!bp) {
-    failed_[key] = error;
-    lastError_ = error;
-    Log::Error(error);
+  if (ReadJson(relative, doc, error)) {
+    bp = Blueprint::Compile(root_ + "/" + relative, doc, errors);
+  } else {
+    errors.push_back(error);
+  }
+  if (!errors.empty()) {
+    for (const std::string& e : errors)
+      Log::Error(e);
+    lastError_ = errors.front();
+    failed_[key] = std::move(errors);
     return nullptr;
   }
   const Blueprint* raw = bp.get();
@@ -77,12 +83,21 @@ std::vector<std::string> Content::ValidateAll() {
     for (const fs::path& f : files) {
       std::string rel = fs::relative(f, base).replace_extension("").generic_string();
       const Blueprint* bp = scenes ? Scene(rel) : Template(rel);
+      std::unique_ptr<Blueprint> partial;
       if (!bp) {
-        errors.push_back(lastError_);
-        continue;
+        const std::vector<std::string>& all = failed_.at((scenes ? "S:" : "T:") + rel);
+        errors.insert(errors.end(), all.begin(), all.end());
+        // What did compile is built too, so the file's field errors show in the same reading.
+        nlohmann::json doc;
+        std::string unread;
+        std::vector<std::string> again;
+        const std::string relative = fs::relative(f, root_).generic_string();
+        if (ReadJson(relative, doc, unread)) partial = Blueprint::Compile(f.string(), doc, again);
+        if (!partial) continue;
+        bp = partial.get();
       }
       BuildResult built = bp->Build(runtime_, *this);
-      if (!built.error.empty()) errors.push_back(built.error);
+      errors.insert(errors.end(), built.errors.begin(), built.errors.end());
     }
   };
   walk("templates", false);

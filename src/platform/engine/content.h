@@ -25,7 +25,7 @@ class Content {
   // "FirstLoading" -> <root>/scenes/FirstLoading.json. Same error handling as Template.
   const Blueprint* Scene(std::string_view name);
   // Loads every scene and template under the root and builds each once without running it;
-  // returns the errors found (empty when the content is sound).
+  // returns every error found, of every file (empty when the content is sound).
   std::vector<std::string> ValidateAll();
   // Reads a data file under the root (item catalogues, settings); sets error when missing/bad.
   bool ReadJson(std::string_view relativePath, nlohmann::json& out, std::string& error) const;
@@ -37,7 +37,7 @@ class Content {
   Runtime& runtime_;
   std::string root_;
   std::unordered_map<std::string, std::unique_ptr<Blueprint>> cache_;
-  std::unordered_map<std::string, std::string> failed_;
+  std::unordered_map<std::string, std::vector<std::string>> failed_;  // each error of the file
   std::string lastError_;
 };
 

@@ -154,11 +154,20 @@ std::string Where(const std::string& file, size_t entry, const json& e) {
   return w;
 }
 
-std::optional<VoxelCatalogue> Fail(std::string* error, std::string message) {
-  engine::Log::Error("voxel catalogue refused: " + message);
-  if (error) *error = std::move(message);
-  return std::nullopt;
-}
+// Every error of a load, each noted as it is found; the load goes on past an entry or a file
+// that fails, so one reading names them all.
+struct Errors {
+  std::vector<std::string> list;
+  void Note(std::string message) { list.push_back(std::move(message)); }
+  // None, with the first error in `error` and all of them in `all`; each one is logged.
+  std::optional<VoxelCatalogue> Refuse(std::string* error, std::vector<std::string>* all) {
+    for (const std::string& m : list)
+      engine::Log::Error("voxel catalogue refused: " + m);
+    if (error) *error = list.front();
+    if (all) all->insert(all->end(), list.begin(), list.end());
+    return std::nullopt;
+  }
+};
 
 }  // namespace
 
@@ -173,31 +182,45 @@ VoxelCatalogue::VoxelCatalogue() {
 }
 
 std::optional<VoxelCatalogue> VoxelCatalogue::Load(const std::vector<ContentFile>& files,
-                                                   std::string* error) {
+                                                   std::string* error,
+                                                   std::vector<std::string>* errors) {
+  Errors found;
+  VoxelCatalogue cat = Read(files, found.list);
+  if (!found.list.empty()) return found.Refuse(error, errors);
+  return cat;
+}
+
+VoxelCatalogue VoxelCatalogue::Read(const std::vector<ContentFile>& files,
+                                    std::vector<std::string>& errors) {
+  Errors found;
   std::vector<PendingType> pending;
   std::map<std::string, size_t, std::less<>> byName;
   std::string defaultName, defaultFile;
   for (const ContentFile& file : files) {
     json doc = json::parse(file.text, nullptr, false);
-    if (doc.is_discarded()) return Fail(error, file.label + ": not valid JSON");
-    if (!doc.is_object()) return Fail(error, file.label + ": must be a JSON object");
+    if (doc.is_discarded() || !doc.is_object()) {
+      found.Note(file.label +
+                 (doc.is_discarded() ? ": not valid JSON" : ": must be a JSON object"));
+      continue;
+    }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
       if (it.key() != "voxels" && it.key() != "default") {
-        return Fail(error, file.label + ": unknown field '" + it.key() + "'");
+        found.Note(file.label + ": unknown field '" + it.key() + "'");
       }
     }
     if (doc.contains("default")) {
       if (!doc["default"].is_string()) {
-        return Fail(error, file.label + ": 'default' must be the name of a voxel type");
+        found.Note(file.label + ": 'default' must be the name of a voxel type");
+      } else if (!defaultFile.empty()) {
+        found.Note(file.label + ": 'default' is already set by " + defaultFile);
+      } else {
+        defaultName = doc["default"].get<std::string>();
+        defaultFile = file.label;
       }
-      if (!defaultFile.empty()) {
-        return Fail(error, file.label + ": 'default' is already set by " + defaultFile);
-      }
-      defaultName = doc["default"].get<std::string>();
-      defaultFile = file.label;
     }
     if (!doc.contains("voxels") || !doc["voxels"].is_array()) {
-      return Fail(error, file.label + ": 'voxels' must be an array of voxel types");
+      found.Note(file.label + ": 'voxels' must be an array of voxel types");
+      continue;
     }
     const json& entries = doc["voxels"];
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -212,7 +235,7 @@ std::optional<VoxelCatalogue> VoxelCatalogue::Load(const std::vector<ContentFile
         byName.emplace(p.type.name, pending.size());
         pending.push_back(std::move(p));
       } catch (const EntryError& e) {
-        return Fail(error, where + ": " + e.message);
+        found.Note(where + ": " + e.message);
       }
     }
   }
@@ -225,22 +248,22 @@ std::optional<VoxelCatalogue> VoxelCatalogue::Load(const std::vector<ContentFile
     if (!p.replacementName.empty() && p.replacementName != "air") {
       auto it = byName.find(p.replacementName);
       if (it == byName.end()) {
-        return Fail(error,
-                    p.where + ": 'replacement' names unknown type \"" + p.replacementName + "\"");
+        found.Note(p.where + ": 'replacement' names unknown type \"" + p.replacementName + "\"");
+      } else if (pending[it->second].type.id == p.type.id) {
+        found.Note(p.where + ": 'replacement' names the type itself");
+      } else {
+        p.type.replacement = pending[it->second].type.id;
       }
-      if (pending[it->second].type.id == p.type.id) {
-        return Fail(error, p.where + ": 'replacement' names the type itself");
-      }
-      p.type.replacement = pending[it->second].type.id;
     }
     cat.types_.push_back(std::move(p.type));
   }
   if (!defaultName.empty()) {
     auto it = byName.find(defaultName);
     if (it == byName.end()) {
-      return Fail(error, defaultFile + ": 'default' names unknown type \"" + defaultName + "\"");
+      found.Note(defaultFile + ": 'default' names unknown type \"" + defaultName + "\"");
+    } else {
+      cat.default_ = static_cast<VoxelTypeId>(it->second + 1);
     }
-    cat.default_ = static_cast<VoxelTypeId>(it->second + 1);
   } else {
     for (const VoxelType& t : cat.types_) {
       if (t.id != kAir && !t.hidden && t.content == VoxelContent::Solid) {
@@ -249,28 +272,50 @@ std::optional<VoxelCatalogue> VoxelCatalogue::Load(const std::vector<ContentFile
       }
     }
   }
+  errors.insert(errors.end(), found.list.begin(), found.list.end());
   return cat;
 }
 
 std::optional<VoxelCatalogue> VoxelCatalogue::LoadFolder(const std::filesystem::path& folder,
-                                                         std::string* error) {
+                                                         std::string* error,
+                                                         std::vector<std::string>* errors) {
+  Errors found;
+  std::vector<ContentFile> files = ReadFiles(folder, found.list);
+  if (!found.list.empty()) return found.Refuse(error, errors);
+  return Load(files, error, errors);
+}
+
+VoxelCatalogue VoxelCatalogue::ReadFolder(const std::filesystem::path& folder,
+                                          std::vector<std::string>& errors) {
+  std::vector<ContentFile> files = ReadFiles(folder, errors);
+  return Read(files, errors);
+}
+
+std::vector<ContentFile> VoxelCatalogue::ReadFiles(const std::filesystem::path& folder,
+                                                   std::vector<std::string>& errors) {
   std::error_code ec;
   std::vector<std::filesystem::path> paths;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
        it.increment(ec)) {
     if (it->is_regular_file() && it->path().extension() == ".json") paths.push_back(it->path());
   }
-  if (ec) return Fail(error, folder.string() + ": cannot read the folder (" + ec.message() + ")");
+  if (ec) {
+    errors.push_back(folder.string() + ": cannot read the folder (" + ec.message() + ")");
+    return {};
+  }
   std::sort(paths.begin(), paths.end());
   std::vector<ContentFile> files;
   for (const auto& p : paths) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream ss;
     ss << in.rdbuf();
-    if (!in) return Fail(error, p.string() + ": cannot be read");
+    if (!in) {
+      errors.push_back(p.string() + ": cannot be read");
+      return {};
+    }
     files.push_back({p.string(), ss.str()});
   }
-  return Load(files, error);
+  return files;
 }
 
 const VoxelType* VoxelCatalogue::Find(std::string_view name) const {
