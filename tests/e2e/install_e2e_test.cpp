@@ -23,7 +23,7 @@ TEST(InstallEndToEnd, TheInstalledProgramPlaysTheStartFromAMovedPrefix) {
                               "' --prefix '" + prefix + "' > '" + scratch.path + "/install.log'";
   ASSERT_EQ(std::system(install.c_str()), 0) << "see " << scratch.path << "/install.log";
   fs::rename(prefix, moved);
-  const std::string binary = moved + "/bin/quarrimo";
+  const std::string binary = moved + "/" QUARRIMO_INSTALL_BINDIR "/quarrimo";
   ASSERT_TRUE(fs::is_regular_file(binary));
   ASSERT_TRUE(fs::is_regular_file(moved + "/share/quarrimo/content/scenes/FirstLoading.json"));
 
@@ -36,6 +36,11 @@ TEST(InstallEndToEnd, TheInstalledProgramPlaysTheStartFromAMovedPrefix) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   ASSERT_FALSE(run.dumps.empty()) << run.out;
   EXPECT_TRUE(run.dumps.back()["ready"].get<bool>()) << run.dumps.back().dump();
+
+  // The version is the build's, printed as users expect.
+  auto version = RunBinary(binary, "--version");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "quarrimo " QUARRIMO_VERSION "\n");
 
   // Without its content the installed program says so, rather than finding another.
   fs::remove_all(moved + "/share/quarrimo/content");
