@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "platform/voxel/chunk_mesher.h"
 #include "platform/voxel/chunk_streamer.h"
+#include "platform/voxel/far_meshes.h"
 #include "voxel_mesh_regions.h"
 
 namespace voxel::bench {
@@ -120,6 +122,32 @@ void BM_MeshCheckerboard(benchmark::State& state) {
   state.counters["mesh_KiB"] = double(mesh.UploadBytes()) / 1024.0;
 }
 BENCHMARK(BM_MeshCheckerboard)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// A far level's block around the spawn's surface, built again and again from its chunks: what
+// one far build costs the streaming step. The argument is the level.
+void BM_MeshFarBlock(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  auto world = TerrainWorld();
+  ChunkStreamer streamer(*world, 4 * FarScale(level), SIZE_MAX);
+  while (!streamer.Update(Spawn(), {.milliseconds = 1e9, .maxChunks = SIZE_MAX}).complete) {
+  }
+  const MeshPalette palette = MeshPalette::From(Catalogue());
+  const std::optional<VoxelPos> cell = VoxelAtWorld(Spawn());
+  const ChunkPos block = FarBlockOf(ChunkOf(*cell), level);
+  FarMesher mesher;
+  ChunkMesh mesh;
+  for (auto _ : state) {
+    mesher.Build(world->chunks(), palette, level, block, mesh);
+    benchmark::DoNotOptimize(mesh.quads.data());
+  }
+  state.counters["quads"] = double(mesh.QuadCount());
+}
+BENCHMARK(BM_MeshFarBlock)
+    ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);

@@ -99,7 +99,7 @@ for s in "${scenarios[@]}"; do
       med[$k]+="$a " p99[$k]+="$b " max[$k]+="$c "
     done
     if [[ $s == far* ]]; then
-      [[ ${lines[1]} =~ \"residentMB\":\{\"now\":([0-9.]+) ]] && mb=${BASH_REMATCH[1]} || mb=?
+      [[ ${lines[1]} =~ \"residentMB\":\{[^}]*\"now\":([0-9.]+) ]] && mb=${BASH_REMATCH[1]} || mb=?
       [[ ${lines[-1]} =~ \"maxStreamMs\":([0-9.]+) ]] && st=${BASH_REMATCH[1]} || st=?
       extra+=("$mb,$(printf '%.2f' "$st")")
     fi

@@ -113,7 +113,15 @@ int DistinctColours(const desktop::Pixels& p, int x, int y, int w, int h, int to
 }
 
 void SquareMeshes::Put(voxel::ChunkPos pos, uint8_t light, voxel::Color32 colour, uint16_t tile) {
-  voxel::ChunkMesh& m = meshes_[{pos.x, pos.y, pos.z}];
+  Square(meshes_[{pos.x, pos.y, pos.z}], light, colour, tile);
+}
+
+void SquareMeshes::PutFar(int level, voxel::ChunkPos block, uint8_t light) {
+  Square(far_[{level, block.x, block.y, block.z}], light, {200, 200, 200, 255}, voxel::kUntextured);
+}
+
+void SquareMeshes::Square(voxel::ChunkMesh& m, uint8_t light, voxel::Color32 colour,
+                          uint16_t tile) {
   // The +z faces of the cells at z = 15: one 16 by 16 quad in the chunk's far plane.
   m.quads.Resize(1);
   m.quads[0] = {
@@ -133,6 +141,10 @@ void SquareMeshes::ForEachMesh(const Visit& visit) const {
     visit({{std::get<0>(key), std::get<1>(key), std::get<2>(key)},
            &mesh,
            owner == owners_.end() ? nullptr : owner->second});
+  }
+  for (const auto& [key, mesh] : far_) {
+    visit(
+        {{std::get<1>(key), std::get<2>(key), std::get<3>(key)}, &mesh, nullptr, std::get<0>(key)});
   }
 }
 

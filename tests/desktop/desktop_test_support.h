@@ -62,14 +62,24 @@ class SquareMeshes : public desktop::WorldMeshSource {
   void Put(voxel::ChunkPos pos, uint8_t light, voxel::Color32 colour = {200, 200, 200, 255},
            uint16_t tile = voxel::kUntextured);
   void Remove(voxel::ChunkPos pos) { meshes_.erase({pos.x, pos.y, pos.z}); }
+  // The same square as a far level's mesh of a block: its cells voxel::FarScale(level) wide.
+  void PutFar(int level, voxel::ChunkPos block, uint8_t light);
+  void RemoveFar(int level, voxel::ChunkPos block) {
+    far_.erase({level, block.x, block.y, block.z});
+  }
   // The chunk's owner as the source reports it (none unless set).
   void SetOwner(voxel::ChunkPos pos, const engine::Tracked* owner) {
     owners_[{pos.x, pos.y, pos.z}] = owner;
   }
   void ForEachMesh(const Visit& visit) const override;
+  bool HasFarMesh(int level, voxel::ChunkPos block) const override {
+    return far_.count({level, block.x, block.y, block.z}) != 0;
+  }
 
  private:
+  static void Square(voxel::ChunkMesh& m, uint8_t light, voxel::Color32 colour, uint16_t tile);
   std::map<std::tuple<int, int, int>, voxel::ChunkMesh> meshes_;
+  std::map<std::tuple<int, int, int, int>, voxel::ChunkMesh> far_;
   std::map<std::tuple<int, int, int>, const engine::Tracked*> owners_;
 };
 

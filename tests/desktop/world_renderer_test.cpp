@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -159,6 +160,48 @@ TEST_F(WorldRendererTest, AnAreaOfTheFrameDrawsOnlyTheChunksThatMayShowThere) {
     auto drawn = [&](int x) { return Distance(Mean(pixels_, x, kHeight / 2, 4, 4), Sky()) > 20; };
     EXPECT_EQ(drawn(100), c.left) << c.what;
     EXPECT_EQ(drawn(380), c.right) << c.what;
+  }
+}
+
+// From its ring on, a far block's mesh is drawn in place of the chunks it stands for, twice as
+// wide as theirs at level 1; nearer, or while it is not built, the chunk's own mesh is drawn.
+TEST_F(WorldRendererTest, AFarBlockStandsInForItsChunksBeyondItsRing) {
+  Squares world;
+  world.Put({0, 0, -8}, 0xF0);  // its square at z = -112, 16 wide
+  const voxel::ChunkPos block = voxel::FarBlockOf({0, 0, -8}, 1);
+  ASSERT_EQ(block, (voxel::ChunkPos{0, 0, -4}));  // chunks z -8 and -7: its square at z = -96
+  settings_.viewDistance = 400;
+  // Pixels of the row through the middle that are not sky.
+  auto width = [&] {
+    const desktop::Pixels& p = Draw(world);
+    int n = 0;
+    for (int x = 0; x < kWidth; ++x)
+      n += Distance(Mean(p, x, kHeight / 2, 1, 1), Sky()) > 30;
+    return n;
+  };
+  struct Case {
+    const char* what;
+    double eyeZ;
+    bool farBuilt;
+    bool far;  // the block's square is the one drawn
+  } cases[] = {
+      {"near: the chunk's own", -112 + 40, true, false},
+      {"beyond the ring", -96 + 100, true, true},
+      {"beyond the ring, not built yet", -96 + 100, false, false},
+  };
+  for (const Case& c : cases) {
+    if (c.farBuilt) {
+      world.PutFar(1, block, 0xF0);
+    } else {
+      world.RemoveFar(1, block);
+    }
+    camera_.position = {8, 8, c.eyeZ};
+    const int shown = width();
+    EXPECT_EQ(renderer_.DrawnChunks(), 1u) << c.what;
+    // Across: 16 cells seen from 116 away, or 32 wide from 100 away.
+    const double cells = c.far ? 32.0 / 100 : 16.0 / (c.eyeZ + 112);
+    const double expected = cells / (2 * std::tan(35 * M_PI / 180) * kWidth / kHeight) * kWidth;
+    EXPECT_NEAR(shown, expected, 3) << c.what;
   }
 }
 

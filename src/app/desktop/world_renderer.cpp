@@ -39,6 +39,7 @@ precision highp usampler2D;
 uniform usampler2D uQuads;  // place, colour, tile (see PackedQuad), 1024 to a row
 uniform mat4 uViewProj;
 uniform vec3 uOffset;  // chunk origin relative to the eye
+uniform float uScale;  // cells per mesh cell: a far block's coarse cells are wider
 uniform float uDaylight;
 uniform vec3 uTint;  // of sunlight or moonlight
 uniform float uWhiteTile;  // the layer faces without a tile (or with an unknown one) use
@@ -70,7 +71,8 @@ void main() {
   // Counter-clockwise seen from the front: the faces whose columns and rows turn the other way
   // walk the strip with the two swapped.
   if (face == 0 || face == 2 || face == 5) corner = corner.yx;
-  vec3 local = cell + max(n, vec3(0.0)) + col * (corner.x * width) + row * (corner.y * height);
+  vec3 local = (cell + max(n, vec3(0.0)) + col * (corner.x * width) + row * (corner.y * height)) *
+               uScale;
 
   float shade = face == 2 ? 1.0 : face == 3 ? 0.55 : face < 2 ? 0.80 : 0.68;
   vec3 sun = Level(float(light >> 4u)) * uDaylight * uTint;
@@ -155,6 +157,14 @@ void VoxelWorldMeshes::ForEachMesh(const Visit& visit) const {
     // The running world keeps one scene object per chunk there.
     visit({chunk.position(), &mesh, static_cast<const engine::Object*>(chunk.sceneHandle)});
   });
+  // Far meshes have no owner: their versions never repeat.
+  world_->far().ForEachShown([&](int level, voxel::ChunkPos block, const voxel::ChunkMesh& mesh) {
+    visit({block, &mesh, nullptr, level});
+  });
+}
+
+bool VoxelWorldMeshes::HasFarMesh(int level, voxel::ChunkPos block) const {
+  return world_->far().Find(level, block) != nullptr;
 }
 
 WorldRenderer::~WorldRenderer() {
@@ -179,6 +189,7 @@ bool WorldRenderer::Init(const TileSet& tiles, GlslDialect dialect, std::string&
   }
   viewProjLoc_ = gl::GetUniformLocation(program_, "uViewProj");
   offsetLoc_ = gl::GetUniformLocation(program_, "uOffset");
+  scaleLoc_ = gl::GetUniformLocation(program_, "uScale");
   daylightLoc_ = gl::GetUniformLocation(program_, "uDaylight");
   tintLoc_ = gl::GetUniformLocation(program_, "uTint");
   skyLoc_ = gl::GetUniformLocation(program_, "uSky");
@@ -286,12 +297,15 @@ void WorldRenderer::DrawChunk(const Visible& v, bool translucent) {
   const auto& fs = c.faceStart;
   if (translucent ? c.quadCount == fs[voxel::kFaceCount] : fs[voxel::kFaceCount] == 0) return;
   gl::Uniform3f(offsetLoc_, v.offset.x, v.offset.y, v.offset.z);
+  gl::Uniform1f(scaleLoc_, v.scale);
   gl::BindTexture(gl::kTexture2D, c.texture);  // on the quads' unit
   if (translucent) {
     DrawQuads(fs[voxel::kFaceCount], c.quadCount - fs[voxel::kFaceCount]);
     return;
   }
-  const uint32_t shown = FacesTowards({-v.offset.x, -v.offset.y, -v.offset.z});
+  // In the mesh's own cells, which a far block's are wider.
+  const uint32_t shown =
+      FacesTowards({-v.offset.x / v.scale, -v.offset.y / v.scale, -v.offset.z / v.scale});
   uint32_t first = 0, end = 0;
   for (int k = 0; k < voxel::kFaceCount; ++k) {
     if (!(shown >> voxel::kRangeOrder[k] & 1) || fs[k] == fs[k + 1]) continue;
@@ -304,25 +318,60 @@ void WorldRenderer::DrawChunk(const Visible& v, bool translucent) {
   DrawQuads(first, end - first);
 }
 
+// The nearest point of a box of `size` from `lo` to the eye at the origin.
+float NearestDistance(engine::Vec3 lo, float size) {
+  auto axis = [size](float a) { return a > 0 ? a : a + size < 0 ? -(a + size) : 0.0f; };
+  return engine::Vec3{axis(lo.x), axis(lo.y), axis(lo.z)}.Length();
+}
+
+bool WorldRenderer::Coarser(int level, voxel::ChunkPos pos) const {
+  const voxel::ChunkPos chunk{pos.x * voxel::FarScale(level), pos.y * voxel::FarScale(level),
+                              pos.z * voxel::FarScale(level)};
+  for (int coarser = voxel::kFarLevels; coarser > level; --coarser) {
+    const voxel::ChunkPos block = voxel::FarBlockOf(chunk, coarser);
+    const float size = float(voxel::kChunkSize * voxel::FarScale(coarser));
+    const engine::Vec3d lo =
+        voxel::ChunkOrigin({block.x * voxel::FarScale(coarser), block.y * voxel::FarScale(coarser),
+                            block.z * voxel::FarScale(coarser)}) -
+        cull_.camera->position;
+    if (NearestDistance({float(lo.x), float(lo.y), float(lo.z)}, size) >=
+            float(voxel::kFarRing[coarser] * voxel::kChunkSize) &&
+        cull_.source->HasFarMesh(coarser, block)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void WorldRenderer::See(const SourceMesh& source) {
   const voxel::ChunkPos pos = source.pos;
   const voxel::ChunkMesh& mesh = *source.mesh;
-  auto [it, added] = chunks_.try_emplace(pos);
+  const int scale = voxel::FarScale(source.level);
+  const float size = float(voxel::kChunkSize * scale);
+  engine::Vec3d rel =
+      voxel::ChunkOrigin({pos.x * scale, pos.y * scale, pos.z * scale}) - cull_.camera->position;
+  engine::Vec3 offset{float(rel.x), float(rel.y), float(rel.z)};
+  // Beyond the fog, a far block short of its ring and anything a coarser mesh stands for are
+  // not drawn from wherever the camera looks: they are let go (and uploaded again when needed).
+  const float nearest = NearestDistance(offset, size);
+  if (nearest > cull_.reach || nearest < float(voxel::kFarRing[source.level] * voxel::kChunkSize) ||
+      Coarser(source.level, pos)) {
+    return;
+  }
+  auto [it, added] = chunks_.try_emplace(MeshKey{pos, source.level});
   GpuChunk& gpu = it->second;
   gpu.seen = frame_;
-  engine::Vec3d rel = voxel::ChunkOrigin(pos) - cull_.camera->position;
-  engine::Vec3 offset{float(rel.x), float(rel.y), float(rel.z)};
-  float distance = (offset + engine::Vec3{8, 8, 8}).Length();
-  const bool inView =
-      distance <= cull_.reach && BoxVisible(cull_.planes.data(), offset, voxel::kChunkSize);
+  float distance = (offset + engine::Vec3{size / 2, size / 2, size / 2}).Length();
+  const bool inView = BoxVisible(cull_.planes.data(), offset, size);
   // Tokens of one owner share their control block, so this compares lifetimes, not addresses.
   std::weak_ptr<char> owner = source.owner ? source.owner->Watch() : std::weak_ptr<char>{};
   const bool sameOwner = !gpu.owner.owner_before(owner) && !owner.owner_before(gpu.owner);
   if (added || gpu.version != mesh.version || gpu.mesh != &mesh || !sameOwner) {
-    pending_.push_back({&gpu, &mesh, std::move(owner), {&gpu, pos, offset, distance}, inView});
+    pending_.push_back(
+        {&gpu, &mesh, std::move(owner), {&gpu, pos, offset, distance, float(scale)}, inView});
     return;
   }
-  if (inView && gpu.quadCount > 0) visible_.push_back({&gpu, pos, offset, distance});
+  if (inView && gpu.quadCount > 0) visible_.push_back({&gpu, pos, offset, distance, float(scale)});
 }
 
 // What is in view goes first, nearest first: an edit in front of the player shows at once,
@@ -364,7 +413,7 @@ void WorldRenderer::Prepare(const WorldMeshSource& world, const FirstPersonCamer
   FrustumPlanes(viewProj, planes.data());
 
   visible_.clear();
-  cull_ = {&camera, planes, viewDistance + voxel::kChunkSize};  // a far corner may still show
+  cull_ = {&camera, &world, planes, viewDistance};  // the fog is whole beyond it
   // Only `this` is captured, so the callback fits the function object without allocating.
   world.ForEachMesh([this](const SourceMesh& mesh) { See(mesh); });
   UploadNearest(settings.uploadBudgetBytes);
@@ -441,7 +490,7 @@ void WorldRenderer::DrawOpaque(const PixelRect* area) {
   gl::Disable(gl::kBlend);
   const bool limited = AreaPlanes(area);
   for (const Visible& v : visible_)
-    if (!limited || BoxVisible(areaPlanes_.data(), v.offset, voxel::kChunkSize, 4))
+    if (!limited || BoxVisible(areaPlanes_.data(), v.offset, voxel::kChunkSize * v.scale, 4))
       DrawChunk(v, false);
   gl::BindTexture(gl::kTexture2D, 0);
   gl::ActiveTexture(gl::kTexture0);
@@ -462,7 +511,7 @@ void WorldRenderer::DrawTranslucent(const PixelRect* area) {
   gl::Disable(gl::kCullFaceCap);  // water and glass are seen from both sides
   const bool limited = AreaPlanes(area);
   for (auto it = visible_.rbegin(); it != visible_.rend(); ++it)
-    if (!limited || BoxVisible(areaPlanes_.data(), it->offset, voxel::kChunkSize, 4))
+    if (!limited || BoxVisible(areaPlanes_.data(), it->offset, voxel::kChunkSize * it->scale, 4))
       DrawChunk(*it, true);
   gl::DepthMask(1);
   gl::Disable(gl::kBlend);

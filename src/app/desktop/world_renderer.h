@@ -21,6 +21,7 @@
 #include "platform/engine/tracked.h"
 #include "platform/voxel/chunk_mesh.h"
 #include "platform/voxel/coords.h"
+#include "platform/voxel/far_meshes.h"
 
 namespace voxel {
 class World;
@@ -46,9 +47,10 @@ struct WorldRenderSettings {
 // as the chunk: a chunk dropped and made again (a load, an unload) has a new owner, even where
 // its mesh's address and version repeat.
 struct SourceMesh {
-  voxel::ChunkPos pos;
+  voxel::ChunkPos pos;  // the chunk's; for a far level, its block's (see voxel::FarBlockOf)
   const voxel::ChunkMesh* mesh = nullptr;
   const engine::Tracked* owner = nullptr;
+  int level = 0;  // 0 for a chunk's own mesh, else a far level: cells voxel::FarScale wide
 };
 
 // The meshes a world renderer draws.
@@ -56,8 +58,12 @@ class WorldMeshSource {
  public:
   virtual ~WorldMeshSource() = default;
   using Visit = std::function<void(const SourceMesh&)>;
-  // Every chunk whose mesh has quads; a chunk left out draws nothing (its upload is released).
+  // Every chunk and far block whose mesh has quads; one left out draws nothing (its upload is
+  // released).
   virtual void ForEachMesh(const Visit& visit) const = 0;
+  // The level's mesh of the block is built, with quads or none: beyond its ring it is drawn
+  // in place of the finer meshes it stands for.
+  virtual bool HasFarMesh(int /*level*/, voxel::ChunkPos /*block*/) const { return false; }
 };
 
 // The voxel engine's world as a mesh source; a chunk's scene object (when the running world
@@ -66,6 +72,7 @@ class VoxelWorldMeshes : public WorldMeshSource {
  public:
   explicit VoxelWorldMeshes(const voxel::World& world) : world_(&world) {}
   void ForEachMesh(const Visit& visit) const override;
+  bool HasFarMesh(int level, voxel::ChunkPos block) const override;
   const voxel::World& World() const { return *world_; }
 
  private:
@@ -143,11 +150,22 @@ class WorldRenderer {
     uint64_t seen = 0;          // the last Draw that found it in the source
     std::weak_ptr<char> owner;  // the source's owner token at the upload
   };
+  struct MeshKey {
+    voxel::ChunkPos pos;
+    int level;
+    friend bool operator==(const MeshKey&, const MeshKey&) = default;
+  };
+  struct MeshKeyHash {
+    size_t operator()(const MeshKey& k) const {
+      return voxel::ChunkPosHash{}(k.pos) * 4 + static_cast<size_t>(k.level);
+    }
+  };
   struct Visible {
     GpuChunk* chunk;
     voxel::ChunkPos pos;
-    engine::Vec3 offset;  // chunk origin relative to the camera
+    engine::Vec3 offset;  // chunk (or block) origin relative to the camera
     float distance;
+    float scale;  // cells per mesh cell: 1 for a chunk, voxel::FarScale for a far block
   };
   struct Pending {  // a chunk whose mesh differs from its upload
     GpuChunk* chunk;
@@ -158,10 +176,13 @@ class WorldRenderer {
   };
   struct Cull {
     const FirstPersonCamera* camera = nullptr;
+    const WorldMeshSource* source = nullptr;
     std::array<Plane, 6> planes{};
-    float reach = 0;  // chunks whose centre is farther are not drawn
+    float reach = 0;  // chunks whose nearest point is farther are not drawn
   };
-  void See(const SourceMesh& mesh);  // one chunk of the source
+  void See(const SourceMesh& mesh);  // one chunk or block of the source
+  // A coarser level's mesh is drawn where the chunk (or block) of `level` at `pos` lies.
+  bool Coarser(int level, voxel::ChunkPos pos) const;
   void UploadNearest(size_t budgetBytes);
   void Upload(GpuChunk& gpu, const voxel::ChunkMesh& mesh);
   void Release(GpuChunk& gpu);
@@ -173,8 +194,8 @@ class WorldRenderer {
 
   gl::Uint program_ = 0, tiles_ = 0, vao_ = 0, indices_ = 0;
   gl::Int viewProjLoc_ = -1, offsetLoc_ = -1, daylightLoc_ = -1, tintLoc_ = -1, skyLoc_ = -1,
-          fogLoc_ = -1;
-  std::unordered_map<voxel::ChunkPos, GpuChunk, voxel::ChunkPosHash> chunks_;
+          fogLoc_ = -1, scaleLoc_ = -1;
+  std::unordered_map<MeshKey, GpuChunk, MeshKeyHash> chunks_;
   std::vector<Visible> visible_;
   std::vector<Pending> pending_;
   Cull cull_;

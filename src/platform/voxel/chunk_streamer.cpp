@@ -116,6 +116,9 @@ StreamStats ChunkStreamer::Update(engine::Vec3d playerWorld, const StreamBudget&
     stats.remeshed += world_.FlushRemesh(1);
   }
   if (!spent()) FlowWater(world_, budget.waterCells);
+  // The far levels with what is left; they do not hold up `complete`, as a chunk's own mesh
+  // stands in for its block's until the block's is built.
+  world_.BuildFarMeshes(centre_, viewRadius_, [&] { return !spent(); });
   stats.complete = cursor_ >= offsets_.size() && world_.PendingRemeshCount() == 0;
   return stats;
 }

@@ -112,6 +112,7 @@ size_t World::UnloadBeyond(ChunkPos centre, int radius) {
     if (events.chunkRemoved) events.chunkRemoved(*c);
     meshes_.erase(p);
     shown_.erase(p);
+    far_.Touch(p);
     pendingRemesh_.erase(p);
   }
   return drop.size();
@@ -127,6 +128,7 @@ void World::Reset(uint64_t seed) {
   chunks_.Clear();
   meshes_.clear();
   shown_.clear();
+  far_.Clear();
   pendingRemesh_.clear();
   batchEdited_.clear();
   waterFront_.clear();
@@ -140,6 +142,7 @@ void World::AdoptChunk(std::unique_ptr<Chunk> chunk, bool relight) {
   }
   meshes_.erase(pos);
   shown_.erase(pos);
+  far_.Touch(pos);
   chunk->populated = true;
   chunk->rendered = false;
   Chunk& c = *chunk;
@@ -253,6 +256,7 @@ bool World::Remesh(ChunkPos pos) {
   } else {
     shown_.erase(pos);
   }
+  far_.Touch(pos);
   c->rendered = true;
   if (events.chunkMeshed) events.chunkMeshed(*c);
   return true;

@@ -15,6 +15,7 @@
 #include "platform/voxel/chunk_generator.h"
 #include "platform/voxel/chunk_map.h"
 #include "platform/voxel/chunk_mesher.h"
+#include "platform/voxel/far_meshes.h"
 #include "platform/voxel/floating_origin.h"
 #include "platform/voxel/light_engine.h"
 #include "platform/voxel/voxel_catalogue.h"
@@ -101,6 +102,13 @@ class World {
   }
   void Redraw(ChunkPos pos, RedrawOptions options = {});
   bool Remesh(ChunkPos pos);  // false when the chunk is missing or not populated
+  // The coarser meshes of far blocks, rebuilt when a chunk they read changes.
+  const FarMeshes& far() const { return far_; }
+  // Builds the far meshes the view around `centre` needs while `timeLeft`; how many.
+  size_t BuildFarMeshes(ChunkPos centre, int viewRadius, const std::function<bool()>& timeLeft) {
+    return far_.Update(chunks_, palette_, centre, viewRadius, timeLeft);
+  }
+
   // Chunks waiting for a rebuild because light or a neighbour changed under them.
   size_t PendingRemeshCount() const { return pendingRemesh_.size(); }
   size_t FlushRemesh(size_t maxChunks);  // nearest-first order is the streamer's business
@@ -137,6 +145,7 @@ class World {
     const ChunkMesh* mesh;  // in meshes_, whose nodes stay put
   };
   std::unordered_map<ChunkPos, Shown, ChunkPosHash> shown_;  // the meshes with quads
+  FarMeshes far_;
   std::unordered_set<ChunkPos, ChunkPosHash> pendingRemesh_;
   std::unordered_set<ChunkPos, ChunkPosHash> batchEdited_;
   int batchDepth_ = 0;
