@@ -306,7 +306,7 @@ TEST_F(PlayControlsTest, TabFreesTheCursorForTheHudAndAClickOnTheWorldTakesItBac
   EXPECT_TRUE(At(8, kGround - 1, 6).HasContent()) << "taking the mouse back breaks nothing";
 }
 
-TEST_F(PlayControlsTest, F3ShowsTheDebugTextOverTheWorld) {
+TEST_F(PlayControlsTest, F3ShowsTheDebugTextOverTheWorldButNeverOverAPopup) {
   StartPlay();
   Face(8.5, 8.5, 0, -45);
   const engine::ScreenRect box{16, 140, 520, 130};  // layout units, under the balances
@@ -321,6 +321,12 @@ TEST_F(PlayControlsTest, F3ShowsTheDebugTextOverTheWorld) {
   const desktop::Pixels& p = frontend_->Capture(rt());
   KeepForViewing(p, "play_debug_text");
   EXPECT_GT(region(p), plain + 3) << "no text in the debug box";
+  Popup().SetActive(true);
+  Play(1);
+  EXPECT_LE(region(frontend_->Capture(rt())), plain + 1) << "it waits while a popup shows";
+  Popup().SetActive(false);
+  Play(1);
+  EXPECT_GT(region(frontend_->Capture(rt())), plain + 3) << "and comes back after";
   Press(SDL_SCANCODE_F3);
   Play(1);
   EXPECT_FALSE(frontend_->Controls().DebugShown());
