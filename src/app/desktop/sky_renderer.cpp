@@ -74,21 +74,29 @@ void main() {
   colour += vec3(1.0, 0.85, 0.6) * pow(max(toSun, 0.0), 300.0) * 0.45 * above;
   colour = mix(colour, vec3(1.0, 0.97, 0.88), sun);
 
+  // The moon, its glow and the stars only where they can show: the branches are the same
+  // across the screen but for the moon's few pixels.
   vec3 moon = -uSun;
-  vec3 mu = normalize(cross(moon, vec3(0.0, 1.0, 0.0)) + vec3(1e-4, 0.0, 0.0));
-  vec3 mv = cross(mu, moon);
-  vec2 m = vec2(dot(d, mu), dot(d, mv)) / 0.04;
-  float r = length(m);
-  float disc = (1.0 - smoothstep(0.9, 1.0, r)) * step(0.0, dot(d, moon)) * above;
-  // Darker seas on its face, lit a little less towards the rim.
-  float seas = smoothstep(0.32, 0.22, length(m - vec2(0.28, 0.18))) +
-               smoothstep(0.28, 0.18, length(m - vec2(-0.30, -0.22))) +
-               smoothstep(0.20, 0.12, length(m - vec2(-0.12, 0.40)));
-  vec3 face = vec3(0.94, 0.95, 0.88) * (1.0 - 0.16 * min(seas, 1.0)) * (1.0 - 0.12 * r * r);
-  float shown = 1.0 - 0.7 * smoothstep(0.45, 1.0, uDaylight);
-  colour += vec3(0.45, 0.5, 0.65) * pow(max(dot(d, moon), 0.0), 600.0) * 0.3 * uStars * above;
-  colour += vec3(0.9, 0.93, 1.0) * Stars(d) * uStars * above * (1.0 - disc);
-  colour = mix(colour, face, disc * shown);
+  float toMoon = dot(d, moon);
+  float disc = 0.0;
+  vec3 face = vec3(0.0);
+  if (toMoon > 0.998 && above > 0.0) {
+    vec3 mu = normalize(cross(moon, vec3(0.0, 1.0, 0.0)) + vec3(1e-4, 0.0, 0.0));
+    vec3 mv = cross(mu, moon);
+    vec2 m = vec2(dot(d, mu), dot(d, mv)) / 0.04;
+    float r = length(m);
+    disc = (1.0 - smoothstep(0.9, 1.0, r)) * above;
+    // Darker seas on its face, lit a little less towards the rim.
+    float seas = smoothstep(0.32, 0.22, length(m - vec2(0.28, 0.18))) +
+                 smoothstep(0.28, 0.18, length(m - vec2(-0.30, -0.22))) +
+                 smoothstep(0.20, 0.12, length(m - vec2(-0.12, 0.40)));
+    face = vec3(0.94, 0.95, 0.88) * (1.0 - 0.16 * min(seas, 1.0)) * (1.0 - 0.12 * r * r);
+  }
+  if (uStars > 0.0) {
+    colour += vec3(0.45, 0.5, 0.65) * pow(max(toMoon, 0.0), 600.0) * 0.3 * uStars * above;
+    colour += vec3(0.9, 0.93, 1.0) * Stars(d) * uStars * above * (1.0 - disc);
+  }
+  colour = mix(colour, face, disc * (1.0 - 0.7 * smoothstep(0.45, 1.0, uDaylight)));
   fragColour = vec4(colour, 1.0);
 }
 )";
