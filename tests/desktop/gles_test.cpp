@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "app/desktop/day_light.h"
 #include "app/desktop/font.h"
 #include "app/desktop/shape_renderer.h"
+#include "app/desktop/sky_renderer.h"
 #include "app/desktop/sprite_atlas.h"
 #include "app/desktop/ui_drawer.h"
 #include "app/desktop/world_renderer.h"
@@ -14,7 +16,7 @@
 
 namespace {
 
-TEST(OpenGlEs, TheUiWorldAndShapeShadersBuildAndDrawOnAnEs3Context) {
+TEST(OpenGlEs, TheUiWorldSkyAndShapeShadersBuildAndDrawOnAnEs3Context) {
   desktop::WindowOptions options;
   options.width = 320;
   options.height = 180;
@@ -39,6 +41,10 @@ TEST(OpenGlEs, TheUiWorldAndShapeShadersBuildAndDrawOnAnEs3Context) {
   camera.position = {8.5, 8.5, 30};  // the square fills the middle half of the frame
   desktop::WorldRenderSettings settings;
   world.DrawOpaque(squares, camera, settings, 320, 180);
+  // The night sky where the world left the depth clear.
+  desktop::SkyRenderer sky;
+  ASSERT_TRUE(sky.Init(desktop::GlslDialect::Es300, error)) << error;
+  sky.Draw(desktop::DayLightAt(22), camera, 320, 180);
   // A red box in front of the square's left part.
   desktop::ShapeRenderer shapes;
   ASSERT_TRUE(shapes.Init(desktop::GlslDialect::Es300, error)) << error;
@@ -53,11 +59,12 @@ TEST(OpenGlEs, TheUiWorldAndShapeShadersBuildAndDrawOnAnEs3Context) {
   ui.Draw(mesh, 320, 180);
   desktop::Pixels p;
   desktop::ReadFramebuffer(320, 180, p);
-  desktop_test::Rgb sky = desktop_test::Mean(p, 0, 0, 10, 10);
+  desktop_test::Rgb night = desktop_test::Mean(p, 0, 0, 10, 10);
   desktop_test::Rgb face = desktop_test::Mean(p, 190, 86, 4, 4);
   desktop_test::Rgb quad = desktop_test::Mean(p, 270, 20, 20, 20);
-  EXPECT_NEAR(sky.b, settings.sky.b * 255, 2) << "the world pass cleared to the sky";
-  EXPECT_GT(desktop_test::Distance(face, sky), 40) << "the sunlit square is drawn";
+  EXPECT_LT(night.r + night.g + night.b, 3 * 50) << "the sky pass drew the night round it";
+  EXPECT_GT(night.b, night.r);
+  EXPECT_GT(desktop_test::Distance(face, night), 40) << "the sunlit square is drawn over it";
   EXPECT_NEAR(face.r, face.b, 3) << "grey under the sun";
   desktop_test::Rgb box = desktop_test::Mean(p, 94, 88, 4, 4);
   EXPECT_TRUE(box.r > 120 && box.g < 40) << "the shape is drawn in front of the square";
