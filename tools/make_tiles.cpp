@@ -243,6 +243,18 @@ Tile Clay() {
   return Speckled(0xA9A3B8, 0.08f, 181, 0.3f);
 }
 
+// Pale polished stone with grey veins: the veins run corner to corner with a whole number of
+// waves across the tile, bent by tileable noise, so the tile repeats without a seam.
+Tile Marble() {
+  return [](int x, int y) {
+    const float bend = Noise(x + 0.5f, y + 0.5f, 4, 191) * 2.5f;
+    const float vein = std::abs(std::sin((x + y) * 3.14159265f / kSize + bend));
+    Rgba c = Mix(Hex(0xE6E3DC), Hex(0xF8F6F1), Grain(x, y, 192, 0.3f));
+    if (vein < 0.3f) c = Mix(Hex(0xA8A49C), c, vein / 0.3f);
+    return c;
+  };
+}
+
 // A stick with a flame on a clear ground, for the torch's icon and flat uses.
 Tile Torch() {
   return [](int x, int y) {
@@ -268,7 +280,7 @@ int main(int argc, char** argv) {
   const std::vector<Tile> tiles = {GrassTop(),  GrassSide(),   Dirt(),   Stone(), Sand(),  Water(),
                                    Bark(),      Rings(),       Leaves(), Plank(), Brick(), Glass(),
                                    WhiteWall(), Cobblestone(), Gravel(), Snow(),  Ice(),   Lamp(),
-                                   Clay(),      Torch(),       White()};
+                                   Clay(),      Torch(),       Marble(), White()};
   const int h = kSize * int(tiles.size());
   std::vector<uint8_t> rgba(size_t(kSize) * h * 4);
   auto byte = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };

@@ -14,6 +14,7 @@
 #include "app/desktop/sprite_atlas.h"
 #include "app/register_types.h"
 #include "economy/item_catalogue.h"
+#include "economy/mission_catalogue.h"
 #include "frame/scene_id.h"
 #include "platform/engine/content.h"
 #include "platform/engine/log.h"
@@ -21,6 +22,7 @@
 #include "platform/engine/runtime.h"
 #include "platform/services/ad_simulation_profile.h"
 #include "platform/voxel/voxel_catalogue.h"
+#include "platform/voxel/voxel_model.h"
 #include "platform/voxel/voxel_world.h"
 #include "platform/voxel/world_items.h"
 
@@ -89,6 +91,7 @@ class Checker {
     }
     Ui();
     Ads();
+    missions_ = LoadMissions(content, errors_);
     ForEachWorld([&](const voxel::VoxelWorld& world, const std::string& scene) {
       World(content, world, scene);
     });
@@ -190,6 +193,10 @@ class Checker {
     // The entries that are sound are checked on, so one run names every fault.
     const voxel::VoxelCatalogue voxels = voxel::VoxelCatalogue::ReadFolder(folder, errors_);
     Voxels(voxels, folder);
+    for (const Mission& m : missions_)
+      if (!m.voxel.empty() && !voxels.Find(m.voxel))
+        Note(root_ + "/missions: mission " + std::to_string(m.id) + " (\"" + m.name +
+             "\"): \"voxel\": no voxel type \"" + m.voxel + "\" in " + world.voxelFolder + "/");
     for (const std::string& items :
          {std::string(voxel::kDefaultItemFolder), "Worlds/" + world.worldName, world.worldName})
       if (checkedItems_.insert(items).second) Items(content, items, voxels);
@@ -221,6 +228,7 @@ class Checker {
       const std::string at =
           file + ": item " + std::to_string(placed.position) + " (\"" + d.name + "\")";
       Template(at, "model", d.model);
+      Model(content, at, d.model, voxels);
       Template(at, "itemTemplate", d.itemTemplate);
       Template(at, "iconTemplate", d.iconTemplate);
       Sound(at, "pickupSound", d.pickupSound);
@@ -232,6 +240,14 @@ class Checker {
   void Template(const std::string& at, const char* field, const std::string& path) {
     if (!path.empty() && !Exists("templates/" + path + ".json"))
       Note(at + ": \"" + field + "\": no template \"" + path + "\" (templates/" + path + ".json)");
+  }
+
+  // A model's cells, each of a type the world knows.
+  void Model(engine::Content& content, const std::string& at, const std::string& path,
+             const voxel::VoxelCatalogue& voxels) {
+    if (path.empty() || !Exists("templates/" + path + ".json")) return;
+    std::string error;
+    if (!voxel::LoadModel(content, path, voxels, &error)) Note(at + ": \"model\": " + error);
   }
 
   void Sound(const std::string& at, const char* field, const std::string& name) {
@@ -259,6 +275,7 @@ class Checker {
   std::string root_;
   std::vector<std::string> errors_;
   std::optional<desktop::SpriteAtlas> atlas_;
+  std::vector<Mission> missions_;
   std::set<std::string> checkedVoxels_, checkedItems_;
 };
 

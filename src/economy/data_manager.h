@@ -7,7 +7,9 @@
 //   inventory purchase:  AddStock(def.GetTitleOrName(), amount)
 // The stock knows an item by its title, or by its asset name when the title is empty, so
 // untitled items do not all share one count.
-// Mission progress: UpdateMisison(0) per removed voxel, UpdateMisison(2) per model build.
+// Mission progress: ReportProgress(kProgressVoxelRemoved, type) per removed voxel and
+// ReportProgress(kProgressModelBuilt) per model build, which feed the missions whose content
+// names that hook (in the shipped content "Collect 20 tree" and "Build 1 small project").
 #pragma once
 
 #include <cstdint>
@@ -61,13 +63,16 @@ class DataManager : public SingletonDontDestroy<DataManager> {
   bool ConsumeStock(std::string_view title, int32_t amount);
 
   // --- Missions
-  // Builds the catalogue and loads or creates the progress. Runs once, on the first frame,
-  // or earlier when progress is reported before that frame.
+  // Reads the catalogue (content/missions) and loads or creates the progress. Runs once, on the
+  // first frame, or earlier when progress is reported before that frame.
   void InitData();
   // InitData, unless it has run: readers of the missions call this first.
   void EnsureData();
   // One unit of progress for the mission at position id; stored at once.
   void UpdateMisison(int32_t id);
+  // One unit of progress for every mission that `kind` (kProgress...) feeds and whose voxel,
+  // when it names one, is `voxel`.
+  void ReportProgress(std::string_view kind, std::string_view voxel = {});
   // Records the mission at position id as claimed; stored at once.
   void SaveClaimMission(int32_t id);
   // The progress with the mission at position id claimed, gathered into `batch` to commit with

@@ -1,23 +1,15 @@
-// The missions of DataManager: the fixed catalogue, the stored progress and its changes.
+// The missions of DataManager: the catalogue from content, the stored progress and its changes.
 #include <string>
 
 #include "economy/config.h"
 #include "economy/data_manager.h"
+#include "economy/mission_catalogue.h"
 #include "frame/lasting.h"
 #include "frame/stored_record.h"
 #include "platform/engine/log.h"
 #include "platform/engine/preference_store.h"
 
 namespace {
-
-std::vector<Mission> Catalogue() {
-  return {
-      {0, "Collect 20 tree", 20, 100, 0},
-      {1, "Spin 10 times", 10, 10, 1},
-      {2, "Build 1 small project", 1, 200, 0},
-      {3, "Build 1 large project", 1, 500, 0},
-  };
-}
 
 bool ParseProgress(const nlohmann::json& j, std::vector<MissionSave>& out) {
   if (!j.is_array()) return false;
@@ -64,7 +56,12 @@ void DataManager::EnsureData() {
 
 void DataManager::InitData() {
   dataReady_ = true;
-  missions = Catalogue();
+  // A catalogue with errors holds none: the stored progress stays as it is, untouched.
+  std::vector<std::string> errors;
+  missions = LoadMissions(Rt().GetContent(), errors);
+  for (const std::string& e : errors)
+    engine::Log::Error("missions: " + e);
+  if (!errors.empty()) missions.clear();
   std::vector<MissionSave> stored;
   if (prefs_ && stored::Load(*prefs_, Config::KEY_MISSION,
                              [&](const nlohmann::json& j) { return ParseProgress(j, stored); })) {
@@ -98,6 +95,12 @@ void DataManager::UpdateMisison(int32_t id) {
   ++save->amount;
   if (save->amount == missions[static_cast<size_t>(id)].target) save->status = 1;
   StoreMissions();
+}
+
+void DataManager::ReportProgress(std::string_view kind, std::string_view voxel) {
+  EnsureData();
+  for (const Mission& m : missions)
+    if (m.progress == kind && (m.voxel.empty() || m.voxel == voxel)) UpdateMisison(m.id);
 }
 
 void DataManager::SaveClaimMission(int32_t id) {

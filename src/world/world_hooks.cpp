@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int kMissionCollect = 0;     // "Collect 20 tree"
-constexpr int kMissionSmallBuild = 2;  // "Build 1 small project"
-
 void RefreshItemBar() {
   if (voxel::WorldUi* ui = voxel::WorldUi::Current()) ui->LoadInventory();
 }
@@ -24,10 +21,12 @@ void RefreshItemBar() {
 
 void InstallWorldHooks(voxel::WorldHooks& h) {
   h.modelBuild = [](ItemDefinition&) {
-    DataManager::Instance()->UpdateMisison(kMissionSmallBuild);
+    DataManager::Instance()->ReportProgress(kProgressModelBuilt);
   };
-  h.voxelRemoved = [](const voxel::RemovedVoxel&) {
-    DataManager::Instance()->UpdateMisison(kMissionCollect);
+  h.voxelRemoved = [](const voxel::RemovedVoxel& removed) {
+    const voxel::VoxelWorld* world = voxel::VoxelWorld::Current();
+    const std::string type = world ? world->catalogue().Get(removed.voxel.type).name : "";
+    DataManager::Instance()->ReportProgress(kProgressVoxelRemoved, type);
   };
   h.unitConsuming = [](const voxel::InventoryItem& entry) {
     ILog::LogDebug("Sub Item 1");

@@ -149,6 +149,9 @@ class GameFixture : public RuntimeFixture {
 
   void SetUp() override {
     RuntimeFixture::SetUp();
+    // The game's missions, which the world hooks feed.
+    std::filesystem::copy(std::string(QUARRIMO_CONTENT_DIR) + "/missions", root_ + "/missions",
+                          std::filesystem::copy_options::recursive);
     RegisterAllTypes();
     InstallWorldHooks(world_.hooks);
     std::string error;

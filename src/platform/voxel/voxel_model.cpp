@@ -54,7 +54,9 @@ bool ReadCells(const nlohmann::json& cells, const VoxelCatalogue& catalogue, Mod
     ModelCell cell;
     cell.offset = {c[0].get<int64_t>(), c[1].get<int64_t>(), c[2].get<int64_t>()};
     const std::optional<VoxelTypeId> type = catalogue.IdOf(c[3].get<std::string>());
-    if (!type || *type == kAir) return Fail(error, where + "unknown voxel type");
+    if (!type || *type == kAir) {
+      return Fail(error, where + "unknown voxel type \"" + c[3].get<std::string>() + "\"");
+    }
     cell.type = *type;
     if (c.size() == 5) {
       const std::optional<Color32> tint =
