@@ -32,6 +32,10 @@ void ModelBox(const ModelDefinition& model, VoxelPos& lo, VoxelPos& hi) {
   }
 }
 
+engine::Vec3d Corner(VoxelPos p) {  // the cell's lowest corner
+  return {double(p.x), double(p.y), double(p.z)};
+}
+
 void ShowNotice(std::string text) {
   if (DefaultWorldUi* ui = DefaultWorldUi::Current()) ui->ShowStatus(std::move(text));
 }
@@ -157,13 +161,16 @@ BuildOutcome VoxelWorld::BuildModel(ItemDefinition& item) {
                                         : "The model does not fit here");
     return BuildOutcome::PreviewRefused;
   }
-  ModelPreview shown = std::move(*preview_);
-  preview_.reset();
-  lastBuildCell_ = shown.anchor;
-  const engine::Vec3 vp = WorldToViewport(VoxelCentre(shown.anchor));
-  if (!(vp.z > 0) || vp.x < 0 || vp.x > 1 || vp.y < 0 || vp.y > 1) {
+  lastBuildCell_ = preview_->anchor;
+  // Only a preview the player can see is placed: any part of its box in view will do, as its
+  // anchor (a corner, or the cell pushed beside the feet) is often off screen when the player
+  // looks steeply down at it.
+  if (!PreviewInView(*preview_)) {
+    ShowNotice("Look at the model to place it");
     return BuildOutcome::PreviewRefused;
   }
+  ModelPreview shown = std::move(*preview_);
+  preview_.reset();
   BuildOutcome outcome;
   if (item.buildDuration <= 0) {
     PlaceModelCells(shown.model, shown.anchor, 0, shown.model.cells.size());
@@ -185,6 +192,14 @@ BuildOutcome VoxelWorld::BuildModel(ItemDefinition& item) {
   effects_.Sound(item.useSound, VoxelCentre(shown.anchor));
   if (Hooks().modelBuild) Hooks().modelBuild(item);
   return outcome;
+}
+
+bool VoxelWorld::PreviewInView(const ModelPreview& preview) const {
+  VoxelPos lo, hi;
+  ModelBox(preview.model, lo, hi);
+  const engine::Vec3 min = ToScene(Corner(preview.anchor + lo));
+  const engine::Vec3 max = ToScene(Corner(preview.anchor + hi + VoxelPos{1, 1, 1}));
+  return ViewFrustum().IntersectsBox(min, max);
 }
 
 void VoxelWorld::FitPreview(ModelPreview& preview, VoxelPos aimed) const {

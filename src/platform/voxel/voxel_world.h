@@ -275,7 +275,8 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   // player in; then which of its cells are blocked.
   void FitPreview(ModelPreview& preview, VoxelPos aimed) const;
   void CheckPreview(ModelPreview& preview) const;
-  void UpdatePreview();  // follows the aim
+  bool PreviewInView(const ModelPreview& preview) const;  // some of its box is on screen
+  void UpdatePreview();                                   // follows the aim
   // Puts the player just outside the box of cells, on the nearest free side; false when no
   // side is free.
   bool MoveOutOfSite(VoxelPos lo, VoxelPos hi);

@@ -26,6 +26,10 @@ class BuildActionTest : public test::WorldFixture {
                   nlohmann::json{{"name", "Hut"},
                                  {"components", {{{"type", "VoxelModel"}, {"cells", cells}}}}}
                       .dump());
+    // Anchored at one end: its anchor is off screen before the rest of it is.
+    WriteTemplate("Models/Bench", R"({"name": "Bench", "components": [{"type": "VoxelModel",
+        "cells": [[0, 0, 0, "plank"], [1, 0, 0, "plank"], [2, 0, 0, "plank"], [3, 0, 0, "plank"],
+                  [0, 1, 0, "plank"], [3, 1, 0, "plank"]]}]})");
     world_.hooks.itemFolder = [](std::string_view folder, const VoxelCatalogue& voxels) {
       ItemList list;
       if (folder != kDefaultItemFolder) return list;
@@ -36,6 +40,7 @@ class BuildActionTest : public test::WorldFixture {
         return *list.back();
       };
       add("Post", ItemCategory::Model).model = "Models/Post";
+      add("Bench", ItemCategory::Model).model = "Models/Bench";
       add("Hut", ItemCategory::Model).model = "Models/Hut";
       ItemDefinition& slowHut = add("SlowHut", ItemCategory::Model);
       slowHut.model = "Models/Hut";
@@ -154,15 +159,52 @@ TEST_F(BuildActionTest, AModelOpensItsPreviewThenIsPlacedWithTheHookBothTimes) {
   EXPECT_FALSE(W().Preview());
 }
 
-TEST_F(BuildActionTest, APreviewClosedOffScreenPlacesAndConsumesNothing) {
+TEST_F(BuildActionTest, APreviewOffScreenIsRefusedWithANoticeAndStaysUntilItIsLookedAt) {
   Ready(true);
   Select("Post");
   EXPECT_EQ(W().Build(), BuildOutcome::PreviewShown);
-  Stand(8.5, 8.5, 180, 0);  // turned round: the preview lies behind the camera
+  Stand(8.5, 8.5, 180, 20);  // turned round, at the sky: the preview lies behind the camera
   EXPECT_EQ(W().Build(), BuildOutcome::PreviewRefused);
+  EXPECT_EQ(Ui().Status(), "Look at the model to place it");
   EXPECT_EQ(calls, (std::vector<std::string>{"model Post"}));
   EXPECT_FALSE(At(8, kGround, 6).HasContent());
   EXPECT_EQ(Quantity("Post"), 50.0f);
+  ASSERT_TRUE(W().Preview()) << "it stays where it was";
+  EXPECT_EQ(W().Preview()->anchor, (VoxelPos{8, kGround, 6}));
+  Stand(8.5, 8.5, 0, 20);  // back towards it, still at the sky: it is in view again
+  EXPECT_EQ(W().Build(), BuildOutcome::ModelPlaced);
+  EXPECT_EQ(TypeAt(8, kGround, 6), "plank");
+}
+
+// However steeply the player looks down, in any direction, a preview that fits is placed
+// exactly where it was shown: its anchor is often off screen then, though the model is not.
+TEST_F(BuildActionTest, APreviewThatFitsIsPlacedWhereItShowsAtEveryPitchAndDirection) {
+  Ready(true);
+  int placed = 0;
+  for (const char* model : {"Post", "Hut", "Bench"}) {
+    for (float yaw : {0.f, 90.f, 180.f, 270.f}) {
+      for (float pitch : {-60.f, -65.f, -70.f, -75.f, -80.f, -89.f}) {
+        SCOPED_TRACE(std::string(model) + " yaw " + std::to_string(yaw) + " pitch " +
+                     std::to_string(pitch));
+        Select(model);
+        Stand(8.5, 8.5, yaw, pitch);
+        ASSERT_EQ(W().Build(), BuildOutcome::PreviewShown);
+        ASSERT_TRUE(W().Preview()->Fits()) << "nothing stands on the flat ground";
+        const VoxelPos anchor = W().Preview()->anchor;
+        const ModelDefinition cells = W().Preview()->model;
+        ASSERT_EQ(W().Build(), BuildOutcome::ModelPlaced);
+        for (const ModelCell& c : cells.cells) {
+          EXPECT_TRUE(
+              At(anchor.x + c.offset.x, anchor.y + c.offset.y, anchor.z + c.offset.z).HasContent());
+        }
+        ++placed;
+        for (const ModelCell& c : cells.cells)  // the ground clear for the next case
+          W().world().WriteVoxel(anchor + c.offset, Voxel{}, Color32::White(), true);
+        Frames(1);
+      }
+    }
+  }
+  EXPECT_EQ(placed, 72);
 }
 
 TEST_F(BuildActionTest, ATimedModelGrowsOverItsDurationAndReportsItsEnd) {
