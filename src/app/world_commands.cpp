@@ -169,7 +169,10 @@ ordered_json DumpWorld(VoxelWorld& w) {
   j["player"] = {{"position", {p.position.x, p.position.y, p.position.z}},
                  {"yaw", p.yawDegrees},
                  {"pitch", p.pitchDegrees},
-                 {"onGround", p.onGround}};
+                 {"onGround", p.onGround},
+                 {"inWater", p.inWater},
+                 {"swimming", p.swimming},
+                 {"flying", p.flying}};
   voxel::PlayerItems& items = w.playerItems();
   j["buildMode"] = items.buildMode;
   j["selected"] = items.selectedItemIndex;
@@ -274,6 +277,32 @@ std::string Look(std::string_view args, ScriptContext&) {
   return {};
 }
 
+// `walk FORWARD RIGHT` (each -1..1) keeps the player walking until told otherwise; `walk 0 0`
+// stops.
+std::string Walk(std::string_view args, ScriptContext&) {
+  double fr[2];
+  if (!Numbers(args, 2, fr) || std::fabs(fr[0]) > 1 || std::fabs(fr[1]) > 1) {
+    return "walk takes FORWARD RIGHT, each -1 to 1";
+  }
+  VoxelWorld* w = VoxelWorld::Current();
+  if (!w) return NoWorld();
+  w->player().moveInput = {static_cast<float>(fr[1]), static_cast<float>(fr[0])};
+  return {};
+}
+
+// `hold jump on`, `hold sink off`: the control stays held until let go.
+std::string Hold(std::string_view args, ScriptContext&) {
+  const std::vector<std::string_view> words = Split(args);
+  if (words.size() != 2 || (words[0] != "jump" && words[0] != "sink") ||
+      (words[1] != "on" && words[1] != "off")) {
+    return "hold takes jump or sink, then on or off";
+  }
+  VoxelWorld* w = VoxelWorld::Current();
+  if (!w) return NoWorld();
+  (words[0] == "jump" ? w->player().jump : w->player().sink) = words[1] == "on";
+  return {};
+}
+
 std::string Break(std::string_view args, ScriptContext& ctx) {
   double xyz[3];
   if (!Numbers(args, 3, xyz) || !Cell(xyz)) return "break takes X Y Z";
@@ -333,6 +362,8 @@ void AddWorldCommands(ScriptRunner& runner) {
   runner.Add("wait streamed", WaitStreamed);
   runner.Add("teleport X Y Z", Teleport);
   runner.Add("look YAW PITCH", Look);
+  runner.Add("walk FORWARD RIGHT", Walk);
+  runner.Add("hold jump|sink on|off", Hold);
   runner.Add("daytime HH:MM|clock", Daytime);
   runner.Add("break X Y Z", Break);
   runner.Add("hit X Y Z DAMAGE", Hit);

@@ -18,8 +18,8 @@ using engine::PlayerSettings;
 using Kind = SettingsRecord::Kind;
 
 constexpr const char* kKeyPrefix = "key.";
-constexpr const char* kActionNames[] = {"forward", "back",      "left",    "right",
-                                        "jump",    "inventory", "console", "settings"};
+constexpr const char* kActionNames[] = {"forward", "back",      "left",    "right",   "jump",
+                                        "sink",    "inventory", "console", "settings"};
 static_assert(std::size(kActionNames) == static_cast<size_t>(KeyAction::Count));
 
 // Where each entry lives in PlayerSettings. Keys are found by their action's name.
@@ -118,8 +118,9 @@ std::vector<SettingsRecord::Entry> MakeEntries() {
       Number("touchOpacity", "Touch control opacity", 0.2, 1, 0.1, true),
       Toggle("leftHanded", "Left-handed controls", true),
   };
-  static const char* const kLabels[] = {"Walk forward", "Walk back", "Walk left", "Walk right",
-                                        "Jump",         "Inventory", "Console",   "Settings"};
+  static const char* const kLabels[] = {"Walk forward", "Walk back", "Walk left",
+                                        "Walk right",   "Jump",      "Sink (flying)",
+                                        "Inventory",    "Console",   "Settings"};
   static std::string names[std::size(kActionNames)];
   for (size_t i = 0; i < std::size(kActionNames); ++i) {
     names[i] = std::string(kKeyPrefix) + kActionNames[i];
@@ -162,7 +163,10 @@ bool Assign(PlayerSettings& s, const SettingsRecord::Entry& e, const nlohmann::j
       *BoolOf(s, e.name) = v.get<bool>();
       return true;
     case Kind::Key:
-      if (!v.is_string() || !SettingsRecord::IsBindableKey(v.get<std::string>())) return false;
+      // Empty: unbound, as a new action whose usual key the player had taken is stored.
+      if (!v.is_string() ||
+          (!v.get<std::string>().empty() && !SettingsRecord::IsBindableKey(v.get<std::string>())))
+        return false;
       *KeyOf(s, e.name) = v.get<std::string>();
       return true;
   }
@@ -186,6 +190,7 @@ nlohmann::ordered_json ValueOf(PlayerSettings& s, const SettingsRecord::Entry& e
 
 // The action that already holds `key`, other than `except`; -1 when none.
 int HolderOf(const PlayerSettings& s, const std::string& key, const std::string* except) {
+  if (key.empty()) return -1;  // unbound actions share nothing
   for (size_t i = 0; i < s.keys.size(); ++i)
     if (&s.keys[i] != except && s.keys[i] == key) return static_cast<int>(i);
   return -1;
@@ -214,14 +219,21 @@ void SettingsRecord::Load(engine::PreferenceStore& prefs) {
   bool fellBack = false;
   stored::Load(prefs, KEY_SETTINGS, [&](const nlohmann::json& j) {
     if (!j.is_object()) return false;
+    std::vector<std::string*> newKeys;  // actions newer than the record
     for (const Entry& e : Entries()) {
       auto it = j.find(e.name);
-      if (it == j.end()) continue;  // a setting newer than the record: its default
+      if (it == j.end()) {  // a setting newer than the record: its default
+        if (e.kind == Kind::Key) newKeys.push_back(KeyOf(loaded, e.name));
+        continue;
+      }
       if (!Assign(loaded, e, *it)) {
         FallBack(e, "holds " + it->dump() + ", which it cannot be");
         fellBack = true;
       }
     }
+    // The player's bindings stand: a new action whose usual key they use starts unbound.
+    for (std::string* key : newKeys)
+      if (HolderOf(loaded, *key, key) >= 0) key->clear();
     // Two actions on one key cannot both work: the later ones go back to their defaults.
     const PlayerSettings defaults = PlayerSettings::Defaults();
     for (size_t i = 0; i < loaded.keys.size(); ++i) {

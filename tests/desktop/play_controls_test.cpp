@@ -48,6 +48,67 @@ TEST_F(PlayControlsTest, KeysWalkAndJumpAndTheMouseLooksWhilePlaying) {
   EXPECT_FLOAT_EQ(W().camera().yawDegrees, -15) << "the aim follows at once";
 }
 
+// Keys and buttons are latched between frames: one pressed and let go before the frame reads
+// them still acts, once.
+TEST_F(PlayControlsTest, AKeyOrButtonTappedWithinOneFrameStillActs) {
+  StartPlay();
+  Face(8.5, 8.5, 0, 0, true);
+  Play(5);
+  ASSERT_TRUE(W().player().onGround);
+  const double z = W().player().position.z;
+  Press(SDL_SCANCODE_W);
+  Play(1);
+  EXPECT_NEAR(W().player().position.z, z - 4.5 / 60, 1e-6) << "one frame of walking";
+  Play(3);
+  EXPECT_NEAR(W().player().position.z, z - 4.5 / 60, 1e-6) << "and no more";
+  Press(SDL_SCANCODE_SPACE);
+  Play(6);
+  EXPECT_GT(W().player().position.y, kGround + 0.3) << "the tapped space jumped";
+  Play(90);
+  ASSERT_TRUE(W().player().onGround);
+
+  // A double tap of Jump flies (the world is in build mode); Shift, the sink key, comes down.
+  Press(SDL_SCANCODE_SPACE);
+  Play(3);
+  Press(SDL_SCANCODE_SPACE);
+  Play(1);
+  ASSERT_TRUE(W().player().flying);
+  Key(SDL_SCANCODE_SPACE, true);
+  Play(30);
+  Key(SDL_SCANCODE_SPACE, false);
+  const double high = W().player().position.y;
+  EXPECT_GT(high, kGround + 2);
+  Key(SDL_SCANCODE_LSHIFT, true);
+  Play(10);
+  Key(SDL_SCANCODE_LSHIFT, false);
+  Play(1);
+  EXPECT_LT(W().player().position.y, high - 0.5);
+  EXPECT_TRUE(W().player().flying);
+
+  // A controller's button pressed and let go between two frames: A (jump) ends the flight.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  const int device = SDL_JoystickAttachVirtual(
+      SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  Play(2);
+  SDL_Joystick* stick = nullptr;
+  for (int i = 0; i < SDL_NumJoysticks() && !stick; ++i)
+    if (SDL_JoystickIsVirtual(i))
+      stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(i));
+  ASSERT_NE(stick, nullptr);
+  for (int tap = 0; tap < 2; ++tap) {
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_PumpEvents();
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0);
+    SDL_PumpEvents();
+    Play(1);
+    Play(2);
+  }
+  EXPECT_FALSE(W().player().flying) << "the double tap of A was heard";
+  SDL_JoystickDetachVirtual(device);
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
+}
+
 TEST_F(PlayControlsTest, AnOpenPopupOrAScriptedRunKeepsThePlayerStill) {
   StartPlay();
   Face(8.5, 8.5, 0, 0);

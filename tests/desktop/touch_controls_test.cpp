@@ -65,6 +65,34 @@ TEST_F(TouchControlsTest, ATapBreaksTheAimedVoxelAndTheButtonsUseAndJump) {
   EXPECT_GT(W().player().position.y, kGround + 0.3) << "the jump button jumps";
 }
 
+// Taps shorter than a frame count; the sink button, above Jump at (513, 156), is there only in
+// flight.
+TEST_F(TouchControlsTest, ADoubleTapOfJumpFliesAndTheSinkButtonComesDown) {
+  StartPlay();
+  Face(8.5, 8.5, 0, 0, true);
+  Play(5);
+  ASSERT_TRUE(W().player().onGround);
+  Finger(SDL_FINGERDOWN, 5, 513, 156);  // no sink button yet: a look
+  Finger(SDL_FINGERUP, 5, 513, 156);
+  Play(1);
+  for (int tap = 0; tap < 2; ++tap) {
+    Finger(SDL_FINGERDOWN, 4, 513, 245);
+    Finger(SDL_FINGERUP, 4, 513, 245);
+    Play(3);
+  }
+  ASSERT_TRUE(W().player().flying);
+  Finger(SDL_FINGERDOWN, 4, 513, 245);
+  Play(30);
+  Finger(SDL_FINGERUP, 4, 513, 245);
+  const double high = W().player().position.y;
+  EXPECT_GT(high, kGround + 2);
+  Finger(SDL_FINGERDOWN, 6, 513, 156);
+  Play(10);
+  Finger(SDL_FINGERUP, 6, 513, 156);
+  Play(1);
+  EXPECT_LT(W().player().position.y, high - 0.5) << "held, it sinks";
+}
+
 TEST_F(TouchControlsTest, AnOpenPopupTakesTheTouchesAndTheWorldIsLeftAlone) {
   StartPlay();
   Face(8.5, 8.5, 0, -45);

@@ -269,7 +269,8 @@ TEST(GameEndToEnd, AFirstDayOfPlayFromAnEmptyProfileAndTheStartAfterIt) {
 
   EXPECT_FALSE(Shown(o2.dumps["noDaily"], {"DailyRewardPopup(Clone)"})) << "same day";
   // What the player heard, in order: the start button; a dig for each voxel, from where it
-  // was; the mission's buttons and the jingle of its gold; a thump for each hut placed.
+  // was; the mission's buttons and the jingle of its gold; for each hut its preview's chime and
+  // the thump of its placing.
   auto names = [](const json& dump) {
     std::vector<std::string> out;
     for (const json& s : dump["sounds"])
@@ -285,8 +286,8 @@ TEST(GameEndToEnd, AFirstDayOfPlayFromAnEmptyProfileAndTheStartAfterIt) {
     EXPECT_EQ(digs[i]["at"], json::array({cells[i].x + 0.5, cells[i].y + 0.5, cells[i].z + 0.5}));
   }
   EXPECT_EQ(names(o2.dumps["buildSounds"]),
-            (std::vector<std::string>{"ui_press", "ui_press", "reward", "ui_press", "build_place",
-                                      "build_place"}));
+            (std::vector<std::string>{"ui_press", "ui_press", "reward", "ui_press", "preview_show",
+                                      "build_place", "preview_show", "build_place"}));
   for (size_t i = 0; i < cells.size(); ++i) {
     const json& v = o2.dumps["v" + std::to_string(i)];
     ASSERT_TRUE(v["hasContent"].get<bool>()) << v.dump();

@@ -233,4 +233,29 @@ TEST(WorldEndToEnd, AModelIsPlacedInFrontOfThePlayerAndRefusedWhereItIsBlocked) 
   EXPECT_NE(blocked.out.find("The model does not fit here"), std::string::npos) << blocked.out;
 }
 
+// The lake west of the spawn (its bed at y 20, its surface at 25): a player on the bed sinks no
+// further, holds Jump and walks east, swims across at the surface and climbs out on the far
+// shore.
+TEST(WorldEndToEnd, APlayerSwimsAcrossALakeAndClimbsOut) {
+  TempDir profile;
+  auto run = RunGame(profile.path, std::string(kEnterWorld) +
+                                       "teleport -190.5 22 175.5\nframes 120\ndump world\n"
+                                       "look -90 0\nwalk 1 0\nhold jump on\nwait 3\n"
+                                       "dump world\nwait 9\nwalk 0 0\nhold jump off\nwait 2\n"
+                                       "dump world\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_EQ(run.dumps.size(), 3u) << run.out;
+  const nlohmann::json& bed = run.dumps[0]["player"];
+  EXPECT_TRUE(bed["swimming"].get<bool>()) << bed.dump();
+  EXPECT_EQ(bed["position"][1], 21.0) << "on the bed: " << bed.dump();
+  const nlohmann::json& across = run.dumps[1]["player"];
+  EXPECT_TRUE(across["inWater"].get<bool>()) << across.dump();
+  EXPECT_GT(across["position"][1].get<double>() + 1.6, 25.0) << "the head out: " << across.dump();
+  const nlohmann::json& out = run.dumps[2]["player"];
+  EXPECT_FALSE(out["inWater"].get<bool>()) << out.dump();
+  EXPECT_TRUE(out["onGround"].get<bool>()) << out.dump();
+  EXPECT_GE(out["position"][1].get<double>(), 25.0) << out.dump();
+  EXPECT_GT(out["position"][0].get<double>(), -170.0) << "past the shore: " << out.dump();
+}
+
 }  // namespace

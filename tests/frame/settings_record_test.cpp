@@ -52,6 +52,25 @@ TEST_F(SettingsRecordTest, ChangesAreStoredAndComeBackInTheNextRun) {
   EXPECT_FALSE(S().invertY);
 }
 
+TEST_F(SettingsRecordTest, AnActionNewerThanTheRecordStartsUnboundWhereItsKeyIsTaken) {
+  // Stored before Sink existed, with Sink's usual key on the inventory.
+  prefs->SetString(SettingsRecord::KEY_SETTINGS, R"({"key.inventory":"Shift","key.jump":"J"})");
+  SettingsRecord::Load(*prefs);
+  EXPECT_EQ(S().Key(engine::KeyAction::Inventory), "Shift") << "the player's binding stands";
+  EXPECT_EQ(S().Key(engine::KeyAction::Jump), "J");
+  EXPECT_EQ(S().Key(engine::KeyAction::Sink), "");
+  SettingsRecord::Save(*prefs);
+  PlayerSettings::Current() = PlayerSettings::Defaults();  // a new run
+  SettingsRecord::Load(*prefs);
+  EXPECT_EQ(S().Key(engine::KeyAction::Sink), "") << "unbound is kept, not a fault";
+  EXPECT_EQ(S().Key(engine::KeyAction::Inventory), "Shift");
+  EXPECT_FALSE(engine::Log::Contains("falls back"));
+  // Where its key is free, it gets it.
+  prefs->SetString(SettingsRecord::KEY_SETTINGS, R"({"key.jump":"J"})");
+  SettingsRecord::Load(*prefs);
+  EXPECT_EQ(S().Key(engine::KeyAction::Sink), "Shift");
+}
+
 TEST_F(SettingsRecordTest, ADamagedOrOutOfRangeMemberFallsBackAloneWithAWarning) {
   prefs->SetString(SettingsRecord::KEY_SETTINGS,
                    R"({"masterVolume":7,"effectsVolume":0.5,"viewDistance":5,"mute":"yes",)"

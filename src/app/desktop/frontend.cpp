@@ -270,9 +270,11 @@ void Frontend::MoveCamera(double seconds) {
 void Frontend::DrawPreparedWorld(const PixelRect* area) {
   worldRenderer_.DrawOpaque(area);
   if (shapesShown_) {
-    // Where no face is.
-    skyRenderer_.Draw(worldView_.Light(), worldView_.Camera(), worldRenderer_.PreparedWidth(),
-                      worldRenderer_.PreparedHeight());
+    // Where no face is; under water the water's colour stands in for the sky.
+    if (!worldView_.Underwater()) {
+      skyRenderer_.Draw(worldView_.Light(), worldView_.Camera(), worldRenderer_.PreparedWidth(),
+                        worldRenderer_.PreparedHeight());
+    }
     shapeRenderer_.Draw(solidShapes_, false, worldRenderer_.ViewProjection(), worldSettings_);
   }
   worldRenderer_.DrawTranslucent(area);
@@ -395,8 +397,10 @@ void Frontend::PaintOverlays(engine::Runtime& runtime) {
   if (effects_->ToastShowing()) {
     overlays_->Toast(effects_->LastToast(), effects_->Now() - effects_->LastToast().born, view_);
   }
-  if (touch_.Shown() && !world_ && controls_.Playing(ControlScene(runtime)))
-    overlays_->Touch(touch_, view_);
+  if (const PlayControls::Scene scene = ControlScene(runtime);
+      touch_.Shown() && !world_ && controls_.Playing(scene)) {
+    overlays_->Touch(touch_, view_, scene.world && scene.world->player().flying);
+  }
   overlays_->Ads(ads_, view_);  // over everything, as the system draws them
 }
 

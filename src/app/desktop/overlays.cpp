@@ -163,7 +163,7 @@ void OverlayPainter::Debug(std::string_view text, const UiView& view) {
 
 namespace desktop {
 
-void OverlayPainter::Touch(const TouchControls& touch, const UiView& view) {
+void OverlayPainter::Touch(const TouchControls& touch, const UiView& view, bool flying) {
   const TouchControls::Layout l = TouchControls::LayoutFor(view);
   auto disc = [&](engine::Vec2 c, float r, RGBA8 colour) {
     painter_.Sprite(*circle_, c.x - r, c.y - r, c.x + r, c.y + r, colour);
@@ -179,6 +179,7 @@ void OverlayPainter::Touch(const TouchControls& touch, const UiView& view) {
   };
   button(l.jump, touch.JumpHeld(), "Jump");
   button(l.use, touch.UseHeld(), "Use");
+  if (flying) button(l.sink, touch.SinkHeld(), "Down");
 }
 
 }  // namespace desktop

@@ -31,8 +31,9 @@ class OverlayPainter {
   // The line being typed into the console, under the console's rect (pixels).
   void ConsoleLine(std::string_view line, const engine::ScreenRect& console, bool caret,
                    const UiView& view);
-  // The touch controls: the stick (its knob where the thumb is) and the use and jump buttons.
-  void Touch(const TouchControls& touch, const UiView& view);
+  // The touch controls: the stick (its knob where the thumb is), the use and jump buttons, and
+  // while `flying` the sink button.
+  void Touch(const TouchControls& touch, const UiView& view, bool flying);
   // Lines of debug text in a dark box at the top left, under the balances.
   void Debug(std::string_view text, const UiView& view);
 

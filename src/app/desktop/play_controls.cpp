@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/object.h"
@@ -120,6 +121,7 @@ bool PlayControls::Recapture(const Scene& scene) {
 }
 
 void PlayControls::Update(const Scene& scene, Window& window) {
+  const uint32_t latched = std::exchange(latched_, 0);
   const bool playing = Playing(scene);
   window.CaptureMouse(playing);
   // Typed text arrives while a field has the focus (the console turns it on and off itself).
@@ -137,14 +139,16 @@ void PlayControls::Update(const Scene& scene, Window& window) {
   voxel::Player& player = scene.world->player();
   if (!playing) {
     player.moveInput = {};
-    player.jump = false;
+    player.jump = player.sink = false;
     return;
   }
   using A = engine::KeyAction;
+  auto down = [&](A a) { return Held(a) || ((latched >> static_cast<uint32_t>(a)) & 1u); };
   player.moveInput = {
-      std::clamp(float(Held(A::Right)) - float(Held(A::Left)) + pad.move.x, -1.f, 1.f),
-      std::clamp(float(Held(A::Forward)) - float(Held(A::Back)) + pad.move.y, -1.f, 1.f)};
-  player.jump = Held(A::Jump) || pad.jump;
+      std::clamp(float(down(A::Right)) - float(down(A::Left)) + pad.move.x, -1.f, 1.f),
+      std::clamp(float(down(A::Forward)) - float(down(A::Back)) + pad.move.y, -1.f, 1.f)};
+  player.jump = down(A::Jump) || pad.jump;
+  player.sink = down(A::Sink) || pad.sink;
   PadInPlay(scene, pad);
   // The engine reads the aspect when it projects the placement preview onto the screen.
   scene.world->camera().aspect =
@@ -224,7 +228,7 @@ bool PlayControls::OnKey(const InputEvent& e, const Scene& scene, Window& window
   }
   if (e.key != Key::Other) held_ |= 1u << static_cast<uint32_t>(e.key);
   const std::optional<engine::KeyAction> action = ActionOf(e);
-  if (action) actions_ |= Bit(*action);
+  if (action) actions_ |= Bit(*action), latched_ |= Bit(*action);
   if (!scene.world || scene.adShowing || e.repeat) return scene.adShowing;
   if (e.key == Key::Tab) {
     freeCursor_ = !freeCursor_;

@@ -52,7 +52,7 @@ class PlayControls {
   // captured exactly while playing.
   void Update(const Scene& scene, Window& window);
   // Forgets held keys (the window lost the focus).
-  void Release() { held_ = actions_ = 0; }
+  void Release() { held_ = actions_ = latched_ = 0; }
   // A click on the world while the cursor was set free: play on. False when nothing changed.
   bool Recapture(const Scene& scene);
 
@@ -83,6 +83,9 @@ class PlayControls {
 
   uint32_t held_ = 0;     // bit per Key
   uint32_t actions_ = 0;  // bit per KeyAction whose bound key is held
+  // Bit per KeyAction pressed since the last Update: a key tapped between two frames (down
+  // and up in one poll) still acts once.
+  uint32_t latched_ = 0;
   voxel::PadMapper pad_;
   engine::Ref<engine::Object> padFocus_;  // the popup button the d-pad reached
   uint64_t acted_ = 0;                    // Act calls

@@ -293,11 +293,11 @@ void ShapeRenderer::Draw(const ShapeBatch& batch, bool blended, const Mat4& view
   }
   gl::BufferSubData(gl::kArrayBuffer, 0, bytes, v.data());
 
-  const float viewDistance = std::max(settings.viewDistance, 16.0f);
   gl::UseProgram(program_);
   gl::UniformMatrix4fv(viewProjLoc_, 1, 0, viewProj.data());
   gl::Uniform3f(skyLoc_, settings.sky.r, settings.sky.g, settings.sky.b);
-  gl::Uniform2f(fogLoc_, viewDistance * settings.fogStart, viewDistance);
+  const engine::Vec2 fog = FogRange(settings);
+  gl::Uniform2f(fogLoc_, fog.x, fog.y);
   gl::Enable(gl::kDepthTest);
   gl::DepthFunc(gl::kLequal);
   // Every shape is closed, so back faces are never needed; blended ones would double up.

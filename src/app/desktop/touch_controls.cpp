@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/voxel/world_view.h"
 
@@ -39,6 +40,7 @@ TouchControls::Layout TouchControls::LayoutFor(const UiView& view) {
   l.stickHome = {40 * s + l.stickRadius, h - kAboveItemBar * s - l.stickRadius};
   l.jump = {w - kHudColumn * s - l.buttonRadius, h - kAboveItemBar * s - l.buttonRadius};
   l.use = {l.jump.x - 2.6f * l.buttonRadius, l.jump.y + 0.5f * l.buttonRadius};
+  l.sink = {l.jump.x, l.jump.y - 2.4f * l.buttonRadius};
   return l;
 }
 
@@ -59,6 +61,10 @@ bool TouchControls::JumpHeld() const {
 
 bool TouchControls::UseHeld() const {
   return Held(Role::Use);
+}
+
+bool TouchControls::SinkHeld() const {
+  return Held(Role::Sink);
 }
 
 void TouchControls::Release() {
@@ -95,8 +101,13 @@ bool TouchControls::Handle(const InputEvent& e, const PlayControls::Scene& scene
     stickRadius_ = layout.stickRadius;
     *f = {e.finger, Role::Ui, at, at, 0, e.seconds, frames_};
     if (!playing || overUi) return false;
+    const bool flying = scene.world && scene.world->player().flying;
     if (Distance(at, layout.jump) <= layout.buttonRadius) {
       f->role = Role::Jump;
+      jumpTapped_ = true;
+    } else if (flying && Distance(at, layout.sink) <= layout.buttonRadius) {
+      f->role = Role::Sink;
+      sinkTapped_ = true;
     } else if (Distance(at, layout.use) <= layout.buttonRadius) {
       f->role = Role::Use;
       play.Act(scene, 3);
@@ -129,6 +140,8 @@ bool TouchControls::Handle(const InputEvent& e, const PlayControls::Scene& scene
 
 void TouchControls::Update(const PlayControls::Scene& scene, bool playing) {
   ++frames_;
+  const bool jumpTapped = std::exchange(jumpTapped_, false);
+  const bool sinkTapped = std::exchange(sinkTapped_, false);
   if (!scene.world || !playing || !used_) return;
   voxel::Player& player = scene.world->player();
   const engine::Vec2 knob = KnobOffset();
@@ -138,7 +151,8 @@ void TouchControls::Update(const PlayControls::Scene& scene, bool playing) {
     if (std::hypot(walk.x, walk.y) < 0.12f) walk = {};
     player.moveInput = walk;
   }
-  if (JumpHeld()) player.jump = true;
+  if (JumpHeld() || jumpTapped) player.jump = true;
+  if (SinkHeld() || sinkTapped) player.sink = true;
 }
 
 }  // namespace desktop

@@ -1,6 +1,7 @@
 // The player's touch controls in the running voxel world, for a phone held either way: a
 // virtual stick under the left thumb walks, a drag anywhere else looks, a short tap hits or
-// breaks the aimed voxel, and two round buttons at the right use the selected item and jump.
+// breaks the aimed voxel, and two round buttons at the right use the selected item and jump;
+// a third, above Jump, sinks while the player flies.
 // Several fingers at once (walk and look). A touch that lands on the UI (item bar, HUD, a
 // popup) is left to the UI, as is every touch while the player is not playing.
 #pragma once
@@ -23,7 +24,7 @@ class TouchControls {
     engine::ScreenRect stickZone;  // a touch starting here walks
     engine::Vec2 stickHome;        // the stick's resting centre
     float stickRadius = 0;
-    engine::Vec2 use, jump;  // the buttons' centres
+    engine::Vec2 use, jump, sink;  // the buttons' centres; sink only in flight
     float buttonRadius = 0;
   };
   static Layout LayoutFor(const UiView& view);
@@ -43,9 +44,10 @@ class TouchControls {
   engine::Vec2 KnobOffset() const;
   bool JumpHeld() const;
   bool UseHeld() const;
+  bool SinkHeld() const;
 
  private:
-  enum class Role : uint8_t { None, Ui, Stick, Look, Jump, Use };
+  enum class Role : uint8_t { None, Ui, Stick, Look, Jump, Use, Sink };
   struct Finger {
     int id = 0;
     Role role = Role::None;
@@ -60,6 +62,8 @@ class TouchControls {
   std::array<Finger, 10> fingers_{};
   float stickRadius_ = 1;
   uint64_t frames_ = 0;  // Update calls
+  // Buttons touched since the last Update: a tap let go within one frame still acts.
+  bool jumpTapped_ = false, sinkTapped_ = false;
   bool used_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/desktop/window.h"
@@ -14,6 +15,26 @@
 #include "app/desktop/gl_api.h"
 
 namespace desktop {
+namespace {
+
+using B = voxel::PadButton;
+constexpr struct {
+  SDL_GameControllerButton button;
+  B pad;
+} kPadButtons[] = {{SDL_CONTROLLER_BUTTON_A, B::A},
+                   {SDL_CONTROLLER_BUTTON_B, B::B},
+                   {SDL_CONTROLLER_BUTTON_X, B::X},
+                   {SDL_CONTROLLER_BUTTON_Y, B::Y},
+                   {SDL_CONTROLLER_BUTTON_BACK, B::Back},
+                   {SDL_CONTROLLER_BUTTON_START, B::Start},
+                   {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, B::LeftShoulder},
+                   {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, B::RightShoulder},
+                   {SDL_CONTROLLER_BUTTON_DPAD_UP, B::DpadUp},
+                   {SDL_CONTROLLER_BUTTON_DPAD_DOWN, B::DpadDown},
+                   {SDL_CONTROLLER_BUTTON_DPAD_LEFT, B::DpadLeft},
+                   {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, B::DpadRight}};
+
+}  // namespace
 
 struct Window::Impl {
   SDL_Window* window = nullptr;
@@ -23,6 +44,7 @@ struct Window::Impl {
   bool captured = false;
   bool pads = false;                  // the game controller system started
   SDL_GameController* pad = nullptr;  // the controller in use: the first one plugged in
+  uint32_t padPressed = 0;            // bit per PadButton pressed since the last ReadPad
 
   ~Impl() {
     if (pad) SDL_GameControllerClose(pad);
@@ -296,6 +318,13 @@ bool Window::PollEvent(InputEvent& out) {
         std::memcpy(out.text, e.text.text, sizeof(e.text.text));
         out.text[sizeof(out.text) - 1] = 0;
         return true;
+      case SDL_CONTROLLERBUTTONDOWN:
+        if (impl_->pad &&
+            e.cbutton.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(impl_->pad))) {
+          for (const auto& b : kPadButtons)
+            if (b.button == e.cbutton.button) impl_->padPressed |= 1u << uint32_t(b.pad);
+        }
+        continue;
       case SDL_CONTROLLERDEVICEADDED:
         impl_->PadAdded(e.cdevice.which);
         continue;
@@ -392,24 +421,9 @@ bool Window::ReadPad(voxel::PadState& out) const {
   out.rightY = axis(SDL_CONTROLLER_AXIS_RIGHTY);
   out.leftTrigger = axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
   out.rightTrigger = axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
-  using B = voxel::PadButton;
-  static constexpr struct {
-    SDL_GameControllerButton button;
-    B pad;
-  } kButtons[] = {{SDL_CONTROLLER_BUTTON_A, B::A},
-                  {SDL_CONTROLLER_BUTTON_B, B::B},
-                  {SDL_CONTROLLER_BUTTON_X, B::X},
-                  {SDL_CONTROLLER_BUTTON_Y, B::Y},
-                  {SDL_CONTROLLER_BUTTON_BACK, B::Back},
-                  {SDL_CONTROLLER_BUTTON_START, B::Start},
-                  {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, B::LeftShoulder},
-                  {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, B::RightShoulder},
-                  {SDL_CONTROLLER_BUTTON_DPAD_UP, B::DpadUp},
-                  {SDL_CONTROLLER_BUTTON_DPAD_DOWN, B::DpadDown},
-                  {SDL_CONTROLLER_BUTTON_DPAD_LEFT, B::DpadLeft},
-                  {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, B::DpadRight}};
-  for (const auto& b : kButtons)
+  for (const auto& b : kPadButtons)
     out.Set(b.pad, SDL_GameControllerGetButton(pad, b.button) != 0);
+  out.buttons |= std::exchange(impl_->padPressed, 0);  // tapped between two frames
   return true;
 }
 

@@ -435,7 +435,7 @@ void WorldRenderer::Prepare(const WorldMeshSource& world, const FirstPersonCamer
   const int32_t light[7] = {step(settings.sky.r),   step(settings.sky.g),  step(settings.sky.b),
                             step(settings.tint.r),  step(settings.tint.g), step(settings.tint.b),
                             step(settings.daylight)};
-  const float fog[2] = {viewDistance, settings.fogStart};
+  const float fog[3] = {viewDistance, settings.fogStart, settings.fogEnd};
   uint64_t key = HashValue(0, viewProj_);
   key = HashValue(key, light);
   key = HashValue(key, fog);
@@ -467,7 +467,6 @@ bool WorldRenderer::AreaPlanes(const PixelRect* area) {
 
 void WorldRenderer::DrawOpaque(const PixelRect* area) {
   const WorldRenderSettings& settings = settings_;
-  const float viewDistance = std::max(settings.viewDistance, 16.0f);
   gl::Viewport(0, 0, width_, height_);
   gl::ClearColor(settings.sky.r, settings.sky.g, settings.sky.b, 1);
   gl::Clear(gl::kColorBufferBit | gl::kDepthBufferBit);
@@ -476,7 +475,8 @@ void WorldRenderer::DrawOpaque(const PixelRect* area) {
   gl::Uniform1f(daylightLoc_, settings.daylight);
   gl::Uniform3f(tintLoc_, settings.tint.r, settings.tint.g, settings.tint.b);
   gl::Uniform3f(skyLoc_, settings.sky.r, settings.sky.g, settings.sky.b);
-  gl::Uniform2f(fogLoc_, viewDistance * settings.fogStart, viewDistance);
+  const engine::Vec2 fog = FogRange(settings);
+  gl::Uniform2f(fogLoc_, fog.x, fog.y);
   gl::ActiveTexture(gl::kTexture0);
   gl::BindTexture(gl::kTexture2DArray, tiles_);
   gl::ActiveTexture(gl::kTexture0 + 1);

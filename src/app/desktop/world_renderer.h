@@ -5,6 +5,7 @@
 // released when it is gone.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -31,7 +32,8 @@ namespace desktop {
 
 struct WorldRenderSettings {
   float viewDistance = 96;  // voxels; beyond it nothing is drawn and fog is complete
-  float fogStart = 0.55f;   // fraction of the view distance where the fog begins
+  float fogStart = 0.55f;   // fraction of the fog's end where it begins; below 0: at the eye
+  float fogEnd = 0;         // voxels where the fog is complete (under water); 0: viewDistance
   engine::Color sky{0.58f, 0.76f, 0.94f, 1};
   float daylight = 1;              // strength of sun light: 0 night, 1 day
   engine::Color tint{1, 1, 1, 1};  // its colour: the sun's white, the moon's blue
@@ -42,6 +44,12 @@ struct WorldRenderSettings {
   // for its turn draws its last upload meanwhile.
   size_t uploadBudgetBytes = size_t{4} << 20;
 };
+
+// The fog's start and end in voxels from the eye, as the shaders take it.
+inline engine::Vec2 FogRange(const WorldRenderSettings& s) {
+  const float end = s.fogEnd > 0 ? s.fogEnd : std::max(s.viewDistance, 16.0f);
+  return {end * s.fogStart, end};
+}
 
 // One chunk's mesh as a source hands it out. `owner`, when there is one, lives exactly as long
 // as the chunk: a chunk dropped and made again (a load, an unload) has a new owner, even where

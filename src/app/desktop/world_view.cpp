@@ -60,6 +60,9 @@ constexpr voxel::Color32 kBody{170, 170, 176, 255};
 constexpr voxel::Color32 kMarker{255, 236, 120, 255};
 constexpr float kModelReach = 64;                     // custom models beyond it are not drawn
 constexpr voxel::Color32 kRefused{230, 40, 30, 255};  // a preview's cells that cannot be placed
+constexpr float kUnderwaterLight = 0.6f;              // of the water's colour, at midday
+constexpr float kUnderwaterFogEnd = 18;               // voxels
+constexpr float kUnderwaterFogStart = -0.3f;          // some tint at the eye already
 
 }  // namespace
 
@@ -88,6 +91,20 @@ bool VoxelWorldView::Sync(WorldRenderer& renderer, WorldRenderSettings& settings
   settings.sky = light_.sky;
   settings.daylight = light_.daylight;
   settings.tint = light_.tint;
+  // Under water the view is the water's colour, and the fog closes in from the eye.
+  const WorldRenderSettings plain;
+  settings.fogStart = plain.fogStart;
+  settings.fogEnd = plain.fogEnd;
+  const std::optional<voxel::VoxelPos> eyeCell = voxel::VoxelAtWorld(eye.position);
+  const voxel::Voxel v = eyeCell ? w->world().VoxelAt(*eyeCell) : voxel::Voxel{};
+  underwater_ = v.IsLiquid();
+  if (underwater_) {
+    const voxel::Color32 c = w->catalogue().Get(v.type).color;
+    const float light = std::max(light_.daylight, 0.15f) * kUnderwaterLight;
+    settings.sky = {c.r / 255.f * light, c.g / 255.f * light, c.b / 255.f * light, 1};
+    settings.fogStart = kUnderwaterFogStart;
+    settings.fogEnd = kUnderwaterFogEnd;
+  }
   return true;
 }
 

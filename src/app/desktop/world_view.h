@@ -39,6 +39,7 @@ class VoxelWorldView {
   const WorldMeshSource& Meshes() const { return *meshes_; }
   const FirstPersonCamera& Camera() const { return camera_; }
   const DayLight& Light() const { return light_; }  // of the last Sync
+  bool Underwater() const { return underwater_; }   // the eye was in water at the last Sync
 
   // The frame's shapes, relative to the camera: solid ones, and blended ones drawn over the
   // world. Call after Sync returned true.
@@ -58,6 +59,7 @@ class VoxelWorldView {
   std::optional<VoxelWorldMeshes> meshes_;
   FirstPersonCamera camera_;
   DayLight light_;
+  bool underwater_ = false;
   ShapeBatch* solid_ = nullptr;  // while collecting
   ShapeBatch* blended_ = nullptr;
 };

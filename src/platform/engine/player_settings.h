@@ -15,6 +15,7 @@ enum class KeyAction : uint8_t {
   Left,
   Right,
   Jump,
+  Sink,  // down in flight
   Inventory,
   Console,
   Settings,
@@ -46,7 +47,9 @@ struct PlayerSettings {
   // What lights the world: 0 the device clock's time of day, -1 always day, N > 0 a whole day
   // in N minutes.
   int timeOfDay = 0;
-  std::array<std::string, static_cast<size_t>(KeyAction::Count)> keys;  // a key name each
+  // A key name each; empty: unbound (an action newer than the player's bindings, whose usual
+  // key they had given to another).
+  std::array<std::string, static_cast<size_t>(KeyAction::Count)> keys;
 
   const std::string& Key(KeyAction action) const { return keys[static_cast<size_t>(action)]; }
 
@@ -60,7 +63,7 @@ struct PlayerSettings {
   // A fresh set: the member defaults and the usual keys.
   static PlayerSettings Defaults() {
     PlayerSettings s;
-    s.keys = {"W", "S", "A", "D", "Space", "E", "T", "O"};
+    s.keys = {"W", "S", "A", "D", "Space", "Shift", "E", "T", "O"};
     return s;
   }
 };

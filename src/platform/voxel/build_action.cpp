@@ -36,6 +36,11 @@ engine::Vec3d Corner(VoxelPos p) {  // the cell's lowest corner
   return {double(p.x), double(p.y), double(p.z)};
 }
 
+// What placing the item sounds like: its own use sound, else its voxel's.
+const std::string& UseSound(const ItemDefinition& item, const VoxelType& type) {
+  return item.useSound.empty() ? type.pickupSound : item.useSound;
+}
+
 void ShowNotice(std::string text) {
   if (DefaultWorldUi* ui = DefaultWorldUi::Current()) ui->ShowStatus(std::move(text));
 }
@@ -84,8 +89,7 @@ BuildOutcome VoxelWorld::PlaceVoxelItem(ItemDefinition& item) {
   if (!items_.player.buildMode) ConsumeSelectedUnit();
   if (!world().PlaceVoxel(aim->adjacent, type, Color32::White(), true))
     return BuildOutcome::Nothing;
-  effects_.Sound(item.useSound.empty() ? catalogue().Get(*type).pickupSound : item.useSound,
-                 VoxelCentre(aim->adjacent));
+  effects_.Sound(UseSound(item, catalogue().Get(*type)), VoxelCentre(aim->adjacent));
   lastBuildCell_ = aim->adjacent;
   return BuildOutcome::VoxelPlaced;
 }
@@ -106,7 +110,7 @@ BuildOutcome VoxelWorld::AttachTorch(ItemDefinition& item) {
   if (!world().PlaceVoxel(aim->adjacent, type, Color32::White(), true))
     return BuildOutcome::Nothing;
   if (!items_.player.buildMode) ConsumeSelectedUnit();
-  effects_.Sound(item.useSound, VoxelCentre(aim->adjacent));
+  effects_.Sound(UseSound(item, catalogue().Get(*type)), VoxelCentre(aim->adjacent));
   lastBuildCell_ = aim->adjacent;
   return BuildOutcome::TorchAttached;
 }
@@ -150,6 +154,7 @@ BuildOutcome VoxelWorld::BuildModel(ItemDefinition& item) {
     preview_ = ModelPreview{&item, aim->adjacent, std::move(*model), {}, false};
     FitPreview(*preview_, aim->adjacent);
     lastBuildCell_ = preview_->anchor;
+    effects_.Sound(previewSound, VoxelCentre(preview_->anchor));
     if (Hooks().modelBuild) Hooks().modelBuild(item);
     return BuildOutcome::PreviewShown;
   }
@@ -159,6 +164,7 @@ BuildOutcome VoxelWorld::BuildModel(ItemDefinition& item) {
     lastBuildCell_ = preview_->anchor;
     ShowNotice(preview_->enclosesPlayer ? "Step back: the model would close you in"
                                         : "The model does not fit here");
+    effects_.Sound(refusedSound, camera_.position);
     return BuildOutcome::PreviewRefused;
   }
   lastBuildCell_ = preview_->anchor;
@@ -167,6 +173,7 @@ BuildOutcome VoxelWorld::BuildModel(ItemDefinition& item) {
   // looks steeply down at it.
   if (!PreviewInView(*preview_)) {
     ShowNotice("Look at the model to place it");
+    effects_.Sound(refusedSound, camera_.position);
     return BuildOutcome::PreviewRefused;
   }
   ModelPreview shown = std::move(*preview_);

@@ -31,6 +31,7 @@ PadActions PadMapper::Update(const PadState& now, double seconds, float sensitiv
   a.turnDegrees = -Stick(now.rightX) * turn;
   a.pitchDegrees = -Stick(now.rightY) * turn * (invertY ? -1.f : 1.f);
   a.jump = now.Down(PadButton::A);
+  a.sink = now.Down(PadButton::B);
   a.hit = Trigger(now.rightTrigger) && !Trigger(last_.rightTrigger);
   a.use = Trigger(now.leftTrigger) && !Trigger(last_.leftTrigger);
   a.select =

@@ -27,7 +27,9 @@ enum class PadButton : uint8_t {
   Count,
 };
 
-// One frame of one controller, in the standard layout.
+// One frame of one controller, in the standard layout. A front end that hears of presses as
+// events sets a button pressed since the last frame as down, even when it is up again by now,
+// so that a tap shorter than a frame still acts.
 struct PadState {
   bool connected = false;
   float leftX = 0, leftY = 0;               // -1..1; y is positive down, as the sticks report it
@@ -48,7 +50,8 @@ struct PadActions {
   engine::Vec2 move;       // x right, y forward, each -1..1 (as Player::moveInput)
   float turnDegrees = 0;   // yaw change (positive turns left, as Player's yaw)
   float pitchDegrees = 0;  // pitch change (positive looks up)
-  bool jump = false;       // held
+  bool jump = false;       // held (A)
+  bool sink = false;       // held (B): down in flight
   bool hit = false;        // right trigger pressed
   bool use = false;        // left trigger pressed
   int select = 0;          // -1 the previous item, +1 the next (shoulders)

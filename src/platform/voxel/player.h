@@ -1,5 +1,6 @@
 // The player in the voxel world: a box with a position in world coordinates, a view direction,
-// walking, jumping and gravity, stopped by solid voxels.
+// walking, jumping and gravity, stopped by solid voxels; swimming in water, and flying where
+// the world allows it (a double jump).
 #pragma once
 
 #include "platform/engine/math.h"
@@ -19,12 +20,28 @@ class Player {
 
   // Controls, set by a controller every frame.
   engine::Vec2 moveInput;  // x: right, y: forward, each -1..1
-  bool jump = false;       // jumps when on the ground
+  bool jump = false;       // held: jumps on the ground, swims up in water, rises in flight
+  bool sink = false;       // held: sinks in flight
   bool gravity = true;     // off: the player floats where it is put
+  bool canFly = false;     // a double jump toggles flying; off ends a flight
 
   float walkSpeed = 4.5f;  // voxels per second
   float jumpSpeed = 7.5f;
-  float eyeHeight = 1.6f;  // above the feet
+  float eyeHeight = 1.6f;                             // above the feet
+  static constexpr float kWaterWalk = 0.5f;           // of walkSpeed, wading or swimming
+  static constexpr float kSinkSpeed = 1.2f;           // voxels per second, in water at rest
+  static constexpr float kSwimSpeed = 3.0f;           // upwards, Jump held in water
+  static constexpr float kFlySpeed = 6.0f;            // up and down in flight
+  static constexpr float kFlyWalk = 1.6f;             // of walkSpeed, in flight
+  static constexpr double kDoubleJumpSeconds = 0.35;  // between the presses of a double jump
+  static constexpr double kStride = 1.7;              // voxels walked per footstep
+
+  // State, kept by Step.
+  bool flying = false;
+  bool inWater = false;   // the feet are in water (wading or swimming)
+  bool swimming = false;  // the body is in water: it sinks slowly and Jump swims up
+  int footsteps = 0;      // footsteps taken on the ground so far (one per kStride walked)
+  int splashes = 0;       // times the player fell or jumped into water so far
 
   engine::Vec3d Eye() const { return {position.x, position.y + eyeHeight, position.z}; }
   engine::Vec3d Centre() const { return {position.x, position.y + kHalfSize.y, position.z}; }
@@ -39,6 +56,14 @@ class Player {
   // chunk it stands in has not been generated, so it never falls through missing ground. It
   // climbs ledges of one voxel while walking on the ground.
   void Step(const ChunkMap& chunks, double dt, double gravityAcceleration);
+
+ private:
+  void FollowJump(double dt);                                     // a double jump toggles flying
+  double Vertical(double dt, double g, bool climbingBank) const;  // the new upward speed
+
+  bool jumpHeld_ = false;        // jump in the last step
+  double sinceJumpPress_ = 1e9;  // seconds since the last press of jump
+  double strideLeft_ = kStride;  // voxels to walk until the next footstep
 };
 
 }  // namespace voxel

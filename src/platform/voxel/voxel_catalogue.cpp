@@ -76,9 +76,10 @@ void GetString(const json& e, const char* key, std::string& out) {
   out = e[key].get<std::string>();
 }
 
-constexpr const char* kEntryKeys[] = {
-    "name",        "color", "tile",        "resistance", "hidden",  "replacement", "collapse",
-    "pickupSound", "model", "modelCentre", "modelSize",  "opacity", "light",       "liquid"};
+constexpr const char* kEntryKeys[] = {"name",      "color",       "tile",        "resistance",
+                                      "hidden",    "replacement", "collapse",    "pickupSound",
+                                      "stepSound", "model",       "modelCentre", "modelSize",
+                                      "opacity",   "light",       "liquid"};
 
 struct PendingType {
   VoxelType type;
@@ -129,6 +130,7 @@ PendingType ParseEntry(const json& e) {
   GetString(e, "replacement", p.replacementName);
   GetBool(e, "collapse", t.collapse);
   GetString(e, "pickupSound", t.pickupSound);
+  GetString(e, "stepSound", t.stepSound);
   GetString(e, "model", t.model);
   bool liquid = false;
   GetBool(e, "liquid", liquid);

@@ -23,6 +23,7 @@ struct VoxelType {
   VoxelTypeId replacement = kAir;  // what removal leaves behind
   bool collapse = false;           // removal detaches what this voxel held up
   std::string pickupSound;         // empty when silent
+  std::string stepSound;           // footsteps on it; empty when silent
   std::string model;               // custom model drawn by the runtime; empty for a cube
   // The custom model's box, relative to the cell's centre: what the aim hits and what is drawn.
   engine::Vec3 modelCentre{0, 0, 0};

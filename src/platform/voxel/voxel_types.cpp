@@ -49,7 +49,10 @@ void RegisterVoxelTypes() {
       .Field("gravity", &VoxelWorld::gravity)
       .Field("throwSpeed", &VoxelWorld::throwSpeed)
       .Field("startingQuantity", &VoxelWorld::startingQuantity)
-      .Field("timeOfDay", &VoxelWorld::timeOfDay);
+      .Field("timeOfDay", &VoxelWorld::timeOfDay)
+      .Field("splashSound", &VoxelWorld::splashSound)
+      .Field("previewSound", &VoxelWorld::previewSound)
+      .Field("refusedSound", &VoxelWorld::refusedSound);
   r.Add<ChunkObject>("ChunkObject");
   r.Add<WorldUi>("WorldUi").Field("objLoadingAds", &WorldUi::objLoadingAds);
   r.Add<DefaultWorldUi>("DefaultWorldUi")

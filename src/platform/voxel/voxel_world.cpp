@@ -24,9 +24,10 @@ namespace voxel {
 namespace {
 
 constexpr int kUnloadEveryFrames = 120;
-constexpr int kUnloadMargin = 2;      // chunks kept beyond the view distance
-constexpr int64_t kSpawnSearch = 64;  // columns around the spawn searched for dry land
-constexpr int kMaxViewDistance = 32;  // chunks; the view sphere then holds some 137000
+constexpr int kUnloadMargin = 2;          // chunks kept beyond the view distance
+constexpr int64_t kSpawnSearch = 64;      // columns around the spawn searched for dry land
+constexpr int kMaxViewDistance = 32;      // chunks; the view sphere then holds some 137000
+constexpr float kFootstepVolume = 0.45f;  // below the actions', which the player means to hear
 
 SaveResult Refused(std::string message) {
   return {false, std::move(message)};
@@ -222,7 +223,11 @@ void VoxelWorld::OnFrame() {
       settlePlayer_ = false;
     }
   }
-  if (ready_) player_.Step(world().chunks(), time.deltaTime, gravity);
+  if (ready_) {
+    player_.canFly = items_.player.buildMode;
+    player_.Step(world().chunks(), time.deltaTime, gravity);
+    PlayerSounds();
+  }
   camera_.position = player_.Eye();
   camera_.yawDegrees = player_.yawDegrees;
   camera_.pitchDegrees = player_.pitchDegrees;
@@ -275,6 +280,20 @@ void VoxelWorld::OnFrame() {
     if (const std::optional<VoxelPos> cell = VoxelAtWorld(player_.position)) {
       world().UnloadBeyond(ChunkOf(*cell), std::max(0, viewDistance) + kUnloadMargin);
     }
+  }
+}
+
+void VoxelWorld::PlayerSounds() {
+  if (player_.splashes != splashesHeard_) {
+    splashesHeard_ = player_.splashes;
+    effects_.Sound(splashSound, player_.position);
+  }
+  if (player_.footsteps == footstepsHeard_) return;
+  footstepsHeard_ = player_.footsteps;
+  const engine::Vec3d& feet = player_.position;
+  if (const std::optional<VoxelPos> ground = VoxelAtWorld({feet.x, feet.y - 0.05, feet.z})) {
+    const VoxelType& type = catalogue().Get(world().VoxelAt(*ground).type);
+    if (!type.stepSound.empty()) effects_.Sound(type.stepSound, feet, kFootstepVolume);
   }
 }
 
@@ -448,6 +467,7 @@ void VoxelWorld::ReadPlace(PlayerPlace& place) const {
   place.position = player_.position;
   place.yawDegrees = player_.yawDegrees;
   place.pitchDegrees = player_.pitchDegrees;
+  place.flying = player_.flying;
   const InventoryItem* selected = items_.player.Selected();
   place.selectedItem = selected && selected->item ? selected->item->name : std::string();
 }
@@ -456,6 +476,7 @@ bool VoxelWorld::RestorePlace(const std::optional<PlayerPlace>& place) {
   if (!place) return false;
   player_.Teleport(place->position);
   player_.Look(place->yawDegrees, place->pitchDegrees);
+  player_.flying = place->flying && items_.player.buildMode;
   camera_.position = player_.Eye();
   camera_.yawDegrees = player_.yawDegrees;
   camera_.pitchDegrees = player_.pitchDegrees;

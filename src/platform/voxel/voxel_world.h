@@ -87,6 +87,11 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   // Hours (0 to 24) that fix the time of day the world is lit for; negative: the device
   // clock's local time.
   float timeOfDay = -1;
+  // Sounds of the player's own doings: falling or jumping into water, a model's preview
+  // opening, a placement refused. Footsteps are the ground's voxel type's.
+  std::string splashSound = "splash";
+  std::string previewSound = "preview_show";
+  std::string refusedSound = "build_refused";
 
   // The current runtime's running world (the most recently created), or nullptr.
   static VoxelWorld* Current() {
@@ -263,6 +268,7 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   bool StartAreaMeshed() const;
   void EndStartupWait();
   void PutPlayerOnGround();
+  void PlayerSounds();  // footsteps on the ground walked on, a splash
   void ReadPlace(PlayerPlace& place) const;
   // Puts the player where the save left it; false when the save holds no place.
   bool RestorePlace(const std::optional<PlayerPlace>& place);
@@ -303,6 +309,8 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   Rayd aimRay_;
   WorldEffects effects_;
   uint64_t soundsHeard_ = 0;  // the last effect sequence handed to the sound player
+  int footstepsHeard_ = 0;    // the player's counts that have been sounded
+  int splashesHeard_ = 0;
   std::unordered_map<ChunkPos, engine::Ref<engine::Object>, ChunkPosHash> chunkObjects_;
   std::unordered_map<PlaceholderKey, engine::Ref<Placeholder>, PlaceholderKeyHash> placeholders_;
   std::vector<engine::Ref<Placeholder>> loose_;

@@ -92,10 +92,13 @@ SaveResult Refuse(std::string message) {
   return {false, std::move(message)};
 }
 
+// The place's flags. A place on the ground writes what the flags' first form did, so older
+// builds still read it.
 constexpr uint8_t kHasPlace = 1;
+constexpr uint8_t kFlying = 2;
 
 void EncodePlace(Out& out, const PlayerPlace* place) {
-  out.U8(place ? kHasPlace : 0);
+  out.U8(place ? kHasPlace | (place->flying ? kFlying : 0) : 0);
   if (!place) return;
   out.F64(place->position.x);
   out.F64(place->position.y);
@@ -110,9 +113,10 @@ void EncodePlace(Out& out, const PlayerPlace* place) {
 // False when the bytes cannot be a place the player could stand at.
 bool DecodePlace(In& in, std::optional<PlayerPlace>& out) {
   const uint8_t flags = in.U8();
-  if (!in.ok() || flags > kHasPlace) return false;
-  if (!(flags & kHasPlace)) return true;
+  if (!in.ok() || flags > (kHasPlace | kFlying)) return false;
+  if (!(flags & kHasPlace)) return flags == 0;
   PlayerPlace p;
+  p.flying = flags & kFlying;
   p.position = {in.F64(), in.F64(), in.F64()};
   p.yawDegrees = in.F32();
   p.pitchDegrees = in.F32();

@@ -27,6 +27,7 @@ struct PlayerPlace {
   float yawDegrees = 0;      // as Player keeps them
   float pitchDegrees = 0;    // -89..89
   std::string selectedItem;  // the selected item's name; empty when none was selected
+  bool flying = false;       // in flight (build mode)
 };
 
 // A save decoded in full and checked against the catalogue, not yet part of any world.

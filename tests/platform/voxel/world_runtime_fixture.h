@@ -33,14 +33,15 @@ constexpr int kGround = 8;  // the first cell of air above the flat ground
 inline const char* kWorldCatalogue = R"({
   "default": "stone",
   "voxels": [
-    {"name": "grass", "color": "#6DAA45", "resistance": 20, "pickupSound": "dig_grass"},
+    {"name": "grass", "color": "#6DAA45", "resistance": 20, "pickupSound": "dig_grass",
+     "stepSound": "step_grass"},
     {"name": "dirt", "color": "#8B5E34", "resistance": 20},
     {"name": "stone", "color": "#808080", "resistance": 60, "pickupSound": "dig_stone"},
     {"name": "sand", "color": "#E3D39A", "resistance": 15},
     {"name": "water", "color": "#3F76E4B0", "liquid": true, "opacity": 2, "hidden": true},
     {"name": "trunk", "color": "#6B4A2B", "resistance": 40, "collapse": true},
     {"name": "leaves", "color": "#3E8C33", "opacity": 2, "resistance": 5},
-    {"name": "plank", "color": "#B8945F", "resistance": 30},
+    {"name": "plank", "color": "#B8945F", "resistance": 30, "stepSound": "step_wood"},
     {"name": "torch", "color": "#FFD060", "model": "torch", "modelCentre": [0, -0.2, 0],
      "modelSize": [0.2, 0.6, 0.2], "light": 14, "resistance": 1}
   ]

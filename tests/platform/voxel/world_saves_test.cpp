@@ -211,6 +211,14 @@ TEST_F(SaveFixture, ThePlayersPlaceRoundTripsAndAVersion1SaveLoadsWithoutOne) {
   EXPECT_EQ(got->yawDegrees, place.yawDegrees);
   EXPECT_EQ(got->pitchDegrees, place.pitchDegrees);
   EXPECT_EQ(got->selectedItem, "plank");
+  EXPECT_FALSE(got->flying);
+  PlayerPlace flying = place;
+  flying.flying = true;
+  ASSERT_TRUE(saves.Save(*EditedWorld(), "flying", &flying));
+  ASSERT_TRUE(saves.Load(*loaded, "flying", &got));
+  ASSERT_TRUE(got.has_value());
+  EXPECT_TRUE(got->flying);
+  EXPECT_EQ(got->position, place.position);
 
   ASSERT_TRUE(saves.Save(*EditedWorld(), "plain"));
   WriteFile(saves.PathOf("old"), AsVersion1(ReadFile(saves.PathOf("plain"))));
