@@ -1,5 +1,6 @@
 #include "sample/demo.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,13 @@ constexpr float kSquare = 50;  // walls start inside a square of this side aroun
 constexpr float kWallHeight = 50.5f;
 constexpr int kMinLength = 5, kMaxLength = 10;  // voxels, the maximum excluded
 constexpr float kFoeHeight = 51, kFoeZ = 70;
-constexpr float kRetarget = 0.99f;         // a draw above this retargets the camera
-constexpr float kStoppingDistance = 1.5f;  // a foe stops short of the player, not inside it
+constexpr float kRetarget = 0.99f;  // a draw above this retargets the camera
+// A foe stops this far from the camera (horizontally), so it never fills the view; keeps this
+// far from the other foes, so they never stack; and looks for the camera again at once when
+// its goal is this far from where the camera now is (the player ran or was moved away).
+constexpr float kStoppingDistance = 3;
+constexpr float kSeparation = 1.5f;
+constexpr float kStaleGoal = 8;
 
 }  // namespace
 
@@ -95,14 +101,20 @@ void FoeController::OnDisabled() {
 void FoeController::OnFirstFrame() {
   voxel::NavAgent* a = Owner().Add<voxel::NavAgent>();
   a->stoppingDistance = kStoppingDistance;
+  a->separation = kSeparation;
   agent = a;
 }
 
 void FoeController::OnFrame() {
-  if (!(Rt().GetRandom().Value() > kRetarget)) return;
+  const bool draw = Rt().GetRandom().Value() > kRetarget;  // drawn every frame, as ever
   voxel::NavAgent* a = agent.Get();
   const voxel::VoxelWorld* world = voxel::VoxelWorld::Current();
-  if (a && world) a->SetDestination(world->ToScene(world->camera().position));
+  if (!a || !world) return;
+  const engine::Vec3 camera = world->ToScene(world->camera().position);
+  const engine::Vec3 goal = a->Destination();
+  const bool stale =
+      a->HasDestination() && std::hypot(goal.x - camera.x, goal.z - camera.z) > kStaleGoal;
+  if (draw || stale) a->SetDestination(camera);
 }
 
 }  // namespace sample

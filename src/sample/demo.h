@@ -31,8 +31,9 @@ class Demo : public engine::Component {
   void OnDestroying() override;
 };
 
-// A foe: finds its way over the world to the camera and stops short of it, picking up the
-// camera's position now and then (on average once every hundred frames).
+// A foe: finds its way over the world to the camera and stops some 3 voxels short of it, apart
+// from the other foes, picking up the camera's position now and then (on average once every
+// hundred frames), and at once when the camera is far from where it was heading.
 class FoeController : public engine::Component {
  public:
   engine::Ref<voxel::NavAgent> agent;  // added at start

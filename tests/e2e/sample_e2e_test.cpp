@@ -141,8 +141,8 @@ TEST(SampleEndToEnd, TheShippedSampleWorldAsAPlayerMeetsIt) {
   // Thirty walls of 5 to 9 columns; a few cross others.
   EXPECT_GT(wallColumns, 100) << "columns whose top is a wall";
 
-  // Three foes, a second or more apart, that come within two cells of the camera and stay,
-  // standing, short of it.
+  // Three foes, a second or more apart, that come to some 3 cells from the camera and stay
+  // there, standing, apart from each other.
   std::vector<double> spawned;
   for (const json& d : foes) {
     while (spawned.size() < d["foes"].size())
@@ -152,24 +152,29 @@ TEST(SampleEndToEnd, TheShippedSampleWorldAsAPlayerMeetsIt) {
   for (size_t k = 1; k < spawned.size(); ++k)
     EXPECT_GE(spawned[k] - spawned[k - 1], 1.0 - 1e-6) << "Enemy " << k + 1;
   const json& last = foes.back();
+  constexpr double kNear = 3.5;  // the stop at 3, a little room for arriving
   for (size_t k = 0; k < 3; ++k) {
     const std::string name = "Enemy " + std::to_string(k + 1);
     EXPECT_EQ(last["foes"][k]["name"], name);
     size_t reached = foes.size();
     for (size_t i = 0; i < foes.size() && reached == foes.size(); ++i) {
       const json& f = foes[i]["foes"];
-      if (f.size() > k && Flat(f[k]["position"], foes[i]["camera"]) <= 2) reached = i;
+      if (f.size() > k && Flat(f[k]["position"], foes[i]["camera"]) <= kNear) reached = i;
     }
-    EXPECT_LT(reached, foes.size()) << name << " never came within 2 cells: " << last.dump();
+    EXPECT_LT(reached, foes.size())
+        << name << " never came within " << kNear << " cells: " << last.dump();
     if (reached == foes.size()) continue;
-    double nearest = 2, farthest = 0;
+    double nearest = kNear, farthest = 0;
     for (size_t i = reached; i < foes.size(); ++i) {
       const double away = Flat(foes[i]["foes"][k]["position"], foes[i]["camera"]);
       nearest = std::min(nearest, away);
       farthest = std::max(farthest, away);
     }
-    EXPECT_LE(farthest, 2) << name << " walks off again";
-    EXPECT_GE(nearest, 1) << name << " walks into the player";
+    for (size_t j = k + 1; j < 3; ++j)  // once they have all stopped
+      EXPECT_GE(Flat(last["foes"][k]["position"], last["foes"][j]["position"]), 1.3)
+          << name << " and Enemy " << j + 1 << " stand on one spot: " << last.dump();
+    EXPECT_LE(farthest, 5) << name << " walks off again";
+    EXPECT_GE(nearest, 2.4) << name << " comes nearer than it stops";
     EXPECT_EQ(last["foes"][k]["position"], foes[foes.size() - 2]["foes"][k]["position"])
         << name << " stands still";
   }

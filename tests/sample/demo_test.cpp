@@ -167,5 +167,37 @@ TEST_F(DemoTest, FoesSpawnASecondApartAndWalkTowardsTheCamera) {
   }
 }
 
+// A player who walks up to the foes and stands there a minute: they stop some 3 voxels from
+// the camera, never on one spot; moved 150 voxels away, the player is looked for at once.
+TEST_F(DemoTest, FoesKeepTheirDistanceFromTheCameraAndEachOtherAndFollowATeleport) {
+  StartWorld({{"flatHeight", 50}, {"viewDistance", 3}}, {DemoRoot(3)});
+  W().player().Teleport({0, 50, 62});
+  Frames(1);
+  Watch(6);
+  ASSERT_EQ(spawned_.size(), 3u);
+  Watch(20);  // they gather round the camera
+  const engine::Vec3 camera = W().ToScene(W().camera().position);
+  auto flat = [](engine::Vec3 a, engine::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); };
+  auto foe = [&](int k) { return Find("Enemy " + std::to_string(k)); };
+  for (int second = 0; second < 60; ++second) {
+    Watch(1);
+    for (int k = 1; k <= 3; ++k) {
+      const float d = flat(foe(k)->WorldPosition(), camera);
+      EXPECT_GT(d, 2.4f) << "Enemy " << k << " at " << second << " s";
+      EXPECT_LT(d, 5.0f) << "Enemy " << k << " at " << second << " s";
+      for (int j = k + 1; j <= 3; ++j)
+        EXPECT_GT(flat(foe(k)->WorldPosition(), foe(j)->WorldPosition()), 1.3f)
+            << "Enemies " << k << " and " << j << " at " << second << " s";
+    }
+  }
+  W().player().Teleport({0, 50, 62 - 150});
+  Frames(2);
+  const engine::Vec3 moved = W().ToScene(W().camera().position);
+  for (int k = 1; k <= 3; ++k) {
+    const voxel::NavAgent* agent = foe(k)->Get<FoeController>()->agent.Get();
+    EXPECT_LT(flat(agent->Destination(), moved), 1.0f) << "Enemy " << k << " heads for it";
+  }
+}
+
 }  // namespace
 }  // namespace sample::test

@@ -14,12 +14,21 @@ namespace {
 
 constexpr double kRetrySeconds = 1;  // a stuck agent looks for a new way once a second
 constexpr int kLegsPerStep = 4;      // path cells one frame's walk may pass
+constexpr float kSameGoal = 0.5f;    // a destination moved less than this is the same one
+
+bool Stopped(NavState s) {
+  return s == NavState::Arrived || s == NavState::Blocked;
+}
 
 }  // namespace
 
 void NavAgent::SetDestination(engine::Vec3 scenePosition) {
+  const engine::Vec3 before = destination_;
   destination_ = scenePosition;
+  const bool same = hasDestination_ &&
+                    std::hypot(before.x - scenePosition.x, before.z - scenePosition.z) < kSameGoal;
   hasDestination_ = true;
+  if (state_ == NavState::Arrived && same) return;  // it stays where it stopped
   if (state_ == NavState::Arrived || state_ == NavState::Idle || state_ == NavState::Blocked) {
     state_ = NavState::Walking;
   }
@@ -95,7 +104,10 @@ void NavAgent::Step(const ChunkMap& chunks, const FloatingOrigin& origin, double
                       static_cast<int64_t>(std::floor(feet.y + 1e-4)),
                       static_cast<int64_t>(std::floor(feet.z))};
     };
-    if (away() <= stoppingDistance) {
+    // An arrived agent that its neighbours pushed a little further off stays where it is.
+    const double arrived =
+        stoppingDistance + (state_ == NavState::Arrived ? std::max(0.f, separation) : 0);
+    if (away() <= arrived) {
       state_ = NavState::Arrived;
     } else {
       if (!planned_ || goalX_ != static_cast<int64_t>(std::floor(goal.x)) ||
@@ -132,8 +144,53 @@ void NavAgent::Step(const ChunkMap& chunks, const FloatingOrigin& origin, double
                                             : NavState::Blocked;
     }
   }
+  if (separation > 0 && Stopped(state_)) {
+    const engine::Vec3d goal = origin.ToWorld(destination_);
+    Separate(chunks, origin, reach, goal, double(speed) * dt, feet);
+  }
   const engine::Vec3 next = origin.ToScene({feet.x, feet.y + baseOffset, feet.z});
   o.transform.localPosition += next - scene;
+}
+
+void NavAgent::Separate(const ChunkMap& chunks, const FloatingOrigin& origin, const NavReach& reach,
+                        engine::Vec3d goal, double maxStep, engine::Vec3d& feet) const {
+  if (!all_) return;
+  // Stopped agents spread round the goal, along the ring at which they stop, not towards or
+  // away from it; one right on the goal steps straight out.
+  const double gx = feet.x - goal.x, gz = feet.z - goal.z, g = std::hypot(gx, gz);
+  const bool ring = g > 1e-3;
+  const double tx = ring ? -gz / g : 1, tz = ring ? gx / g : 0;  // along the ring
+  double px = 0, pz = 0;
+  bool before = true;  // this agent comes before `other` in the list
+  for (const NavAgent* other : *all_) {
+    if (other == this) {
+      before = false;
+      continue;
+    }
+    if (!Stopped(other->state_)) continue;  // walkers pass each other
+    const engine::Vec3d at = origin.ToWorld(other->Owner().WorldPosition());
+    const double dy = feet.y - (at.y - other->baseOffset);
+    if (std::fabs(dy) >= std::max(height, other->height)) continue;  // one above the other
+    const double dx = feet.x - at.x, dz = feet.z - at.z, d = std::hypot(dx, dz);
+    const double keep = std::max(separation, other->separation);
+    if (d >= keep) continue;
+    const double side = dx * tx + dz * tz;  // on one line: the list decides the sides
+    const double sign = side > 1e-6 ? 1 : side < -1e-6 ? -1 : before ? -1 : 1;
+    const double push = (keep - d) / 2;
+    px += tx * sign * push;
+    pz += tz * sign * push;
+  }
+  const double len = std::hypot(px, pz);
+  if (len < 1e-9) return;
+  if (len > maxStep) {  // at walking pace, so that nobody jumps aside
+    px *= maxStep / len;
+    pz *= maxStep / len;
+  }
+  if (const std::optional<int64_t> f =
+          NavFloor(chunks, static_cast<int64_t>(std::floor(feet.x + px)),
+                   static_cast<int64_t>(std::floor(feet.z + pz)), feet.y, reach)) {
+    feet = {feet.x + px, double(*f), feet.z + pz};
+  }
 }
 
 }  // namespace voxel

@@ -32,10 +32,13 @@ class NavAgent : public engine::Component {
   int maxClimb = 1;               // cells it steps up at once
   int maxDrop = 4;                // cells it steps down at once
   int maxPathNodes = 4096;        // cells one path search looks at, at most
+  float separation = 0;           // horizontal distance kept from other stopped agents; 0: none
 
   // Sets where to walk to (scene coordinates); only x and z steer, the ground gives y.
   void SetDestination(engine::Vec3 scenePosition);
   void Stop();  // forgets the destination
+  // The floating origin moved the scene by `shift`: the destination keeps its world place.
+  void OriginShifted(engine::Vec3 shift) { destination_ += shift; }
   bool HasDestination() const { return hasDestination_; }
   engine::Vec3 Destination() const { return destination_; }
   NavState State() const { return state_; }
@@ -54,6 +57,10 @@ class NavAgent : public engine::Component {
  private:
   // Plans anew from `feet` to the destination; a blocked agent retries after a pause.
   void Plan(const ChunkMap& chunks, VoxelPos feet, engine::Vec3d goal, const NavReach& reach);
+  // A stopped agent steps out of each other stopped agent that is nearer than `separation`
+  // (the other does its half), round its goal, by at most `maxStep`, where there is floor.
+  void Separate(const ChunkMap& chunks, const FloatingOrigin& origin, const NavReach& reach,
+                engine::Vec3d goal, double maxStep, engine::Vec3d& feet) const;
 
   bool hasDestination_ = false;
   engine::Vec3 destination_;

@@ -436,6 +436,8 @@ void VoxelWorld::ApplyShift(engine::Vec3 shift) {
     if (o == own || o->Get<engine::UiRoot>() || o->Get<engine::RectLayout>()) continue;
     o->transform.localPosition += shift;
   }
+  for (NavAgent* agent : services_->agents)
+    agent->OriginShifted(shift);
 }
 
 // --- Saving and loading

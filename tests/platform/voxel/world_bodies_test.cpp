@@ -123,6 +123,50 @@ TEST_F(NavAgentTest, AgentsWalkTheSurfaceToTheirDestinationClimbingOneCell) {
   EXPECT_DOUBLE_EQ(FeetY(agent), kGround + 1) << "on top of the platform";
 }
 
+// Three agents sent to one point with a separation of 1.5: they stop around it, never on one
+// spot, and stay so.
+TEST_F(NavAgentTest, AgentsWithASeparationKeepItFromEachOtherWhereTheyStop) {
+  StartReady();
+  std::vector<NavAgent*> agents;
+  for (double x : {2.5, 3.0, 3.5}) {
+    agents.push_back(Agent({x, double(kGround), 2.5}));
+    agents.back()->separation = 1.5f;
+    agents.back()->stoppingDistance = 3;
+    agents.back()->SetDestination(W().ToScene({12.5, 30, 12.5}));
+  }
+  auto flat = [&](NavAgent* a, engine::Vec3d p) {
+    const engine::Vec3d at = W().ToWorld(a->Owner().WorldPosition());
+    return std::hypot(at.x - p.x, at.z - p.z);
+  };
+  for (int second = 0; second < 20; ++second) {
+    Seconds(1);
+    if (second < 5) continue;  // on their way
+    for (size_t i = 0; i < agents.size(); ++i) {
+      EXPECT_EQ(agents[i]->State(), NavState::Arrived) << i << " at " << second << " s";
+      EXPECT_GT(flat(agents[i], {12.5, 0, 12.5}), 2.5) << i;
+      EXPECT_LT(flat(agents[i], {12.5, 0, 12.5}), 3 + 1.5 + 1e-3) << i;
+      for (size_t j = i + 1; j < agents.size(); ++j)
+        EXPECT_GT(flat(agents[i], W().ToWorld(agents[j]->Owner().WorldPosition())), 1.4)
+            << i << " and " << j << " at " << second << " s";
+    }
+  }
+}
+
+// The scene moves under the floating origin when the player goes far; a destination keeps
+// its place in the world.
+TEST_F(NavAgentTest, ADestinationKeepsItsWorldPlaceWhenTheOriginMoves) {
+  StartReady();
+  NavAgent* agent = Agent({4.5, double(kGround), 4.5});
+  const engine::Vec3d goal{12.5, double(kGround), 4.5};
+  agent->SetDestination(W().ToScene(goal));
+  W().player().Teleport({5000.5, 40, 5000.5});
+  Frames(2);
+  ASSERT_GT(W().origin().pivot().x, 1000) << "the origin followed the player";
+  const engine::Vec3d now = W().ToWorld(agent->Destination());
+  EXPECT_NEAR(now.x, goal.x, 1e-2);
+  EXPECT_NEAR(now.z, goal.z, 1e-2);
+}
+
 // Walls of plank `high` cells tall along x = `x` for z in [z0, z1].
 void WallAlongZ(VoxelWorld& w, VoxelTypeId type, int x, int z0, int z1, int high) {
   for (int z = z0; z <= z1; ++z)
