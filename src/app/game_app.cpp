@@ -17,6 +17,7 @@
 #include "app/settings_commands.h"
 #include "app/world_commands.h"
 #include "frame/ilog.h"
+#include "frame/pause_popup.h"
 #include "frame/scene_id.h"
 #include "frame/settings_record.h"
 #include "platform/engine/log.h"
@@ -283,5 +284,12 @@ bool GameSession::RunCommands(std::istream& in, std::ostream& out) {
 int RunGame(const CliOptions& options) {
   int code = 0;
   std::unique_ptr<GameSession> session = GameSession::Open(options, code);
-  return session ? session->Run() : code;
+  if (!session) return code;
+  // A desktop program ends by itself: the pause popup's Quit closes it as its window would,
+  // and the world scene's end saves the world.
+  desktop::Display& display = session->Display();
+  PausePopup::quitGame = [&display] { display.RequestClose(); };
+  code = session->Run();
+  PausePopup::quitGame = {};
+  return code;
 }

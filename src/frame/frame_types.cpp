@@ -36,7 +36,9 @@ void RegisterFrameTypes() {
       .Base<BasePopup>()
       .Method("OnClose", &PausePopup::OnClose)
       .Method("OnSettings", &PausePopup::OnSettings)
-      .Method("OnWorlds", &PausePopup::OnWorlds);
+      .Method("OnWorlds", &PausePopup::OnWorlds)
+      .Method("OnQuit", &PausePopup::OnQuit)
+      .Field("objQuit", &PausePopup::objQuit);
   r.Add<NotificationPopup>("NotificationPopup")
       .Base<BasePopup>()
       .Field("txtMessage", &NotificationPopup::txtMessage);

@@ -20,6 +20,18 @@ using testing_support::GameRun;
 using testing_support::RunGame;
 using testing_support::TempDir;
 
+// Into the world on a first start, its daily popup taken and gone.
+constexpr const char* kEnterPastDaily = R"(
+frames 1
+wait 8.5
+click BtnStart
+frames 3
+wait ready
+wait 3.5
+click DailyRewardPopup/BtnClose
+wait 0.5
+)";
+
 constexpr int kScaleFrames = 16;  // a 0.25 s tween at 60 frames a second, and one frame more
 
 const json* Child(const json& node, const std::string& name) {
@@ -72,16 +84,7 @@ TEST(PausePopupEndToEnd, OpensOverEverythingScalesInAndOutAndClosesFromItsButton
   TempDir profile, shots;
   const std::string closedShot = shots.path + "/closed.png", openShot = shots.path + "/open.png";
   // Into the world; the first start's daily popup is taken and gone before the pause button.
-  std::string script = R"(
-frames 1
-wait 8.5
-click BtnStart
-frames 3
-wait ready
-wait 3.5
-click DailyRewardPopup/BtnClose
-wait 0.5
-)";
+  std::string script = kEnterPastDaily;
   script += "screenshot " + closedShot + "\nclick BtnPause\n";
   for (int i = 0; i < kScaleFrames; ++i)
     script += "dump ui Popups\nframes 1\n";
@@ -145,6 +148,29 @@ wait 0.5
   EXPECT_NEAR(panel[0], 0x2E, 5) << "the panel's sprite is lightly shaded";
   EXPECT_NEAR(panel[1], 0x3A, 5);
   EXPECT_NEAR(panel[2], 0x59, 5);
+}
+
+// Quit on the desktop's pause popup ends the program as closing its window does: the world is
+// saved on the way out (the broken voxel stays broken in the next run), and nothing after it
+// runs.
+TEST(PausePopupEndToEnd, QuitSavesTheWorldAndEndsTheProgram) {
+  TempDir profile;
+  const std::string enter = kEnterPastDaily;
+  GameRun run = RunGame(profile.path, enter +
+                                          "dump voxel 12 49 40\nbreak 12 49 40\nframes 2\n"
+                                          "click BtnPause\nwait 0.5\n"
+                                          "say {visible:PausePopup/BtnQuit}\n"
+                                          "click PausePopup/BtnQuit\nframes 5\ndump world\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_EQ(run.dumps.size(), 1u) << "nothing runs after Quit: " << run.out;
+  EXPECT_TRUE(run.dumps[0]["hasContent"].get<bool>()) << run.dumps[0].dump();
+  EXPECT_NE(run.out.find("shown"), std::string::npos) << run.out;
+  GameRun next = RunGame(profile.path,  // the same day: no daily popup to close
+                         "frames 1\nwait 8.5\nclick BtnStart\nframes 3\nwait ready\n"
+                         "dump voxel 12 49 40\n");
+  ASSERT_EQ(next.exitCode, 0) << next.err;
+  ASSERT_EQ(next.dumps.size(), 1u) << next.out;
+  EXPECT_FALSE(next.dumps[0]["hasContent"].get<bool>()) << "saved: " << next.dumps[0].dump();
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ bool Display::OpenWindow(std::string& note) {
 }
 
 bool Display::HandleEvents(engine::Runtime& runtime, bool playerInput) {
-  return windowed_ ? frontend_->HandleEvents(runtime, playerInput) : true;
+  const bool open = windowed_ ? frontend_->HandleEvents(runtime, playerInput) : true;
+  return open && !closeRequested_;
 }
 
 void Display::UpdateControls(engine::Runtime& runtime, double seconds) {

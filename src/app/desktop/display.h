@@ -35,6 +35,8 @@ class Display final : public FrameVerbs {
   // `note` then says why when a window was wanted but could not open.
   bool OpenWindow(std::string& note);
   bool Windowed() const { return windowed_; }
+  // Ends the run at the next frame, as closing the window does (headless too).
+  void RequestClose() { closeRequested_ = true; }
 
   // The frame loop's verbs: the window's when there is one; headless only the effects are
   // taken, so a headless screenshot shows the particles and the toast a window would.
@@ -64,6 +66,7 @@ class Display final : public FrameVerbs {
   PlatformScreen* platform_ = nullptr;
   EffectTracker effects_;  // fed every frame, with or without a window
   std::unique_ptr<Frontend> frontend_;
+  bool closeRequested_ = false;
   bool windowed_ = false;
 };
 
