@@ -63,8 +63,9 @@ void Compositor::DrawWorld(const WorldLayer& world, int worldWidth, int worldHei
   report_.worldDrawn = true;
   const bool offscreen = worldWidth != width || worldHeight != height;
   // Where the driver refuses, this frame's world (prepared for the smaller size) shows in a
-  // corner; later frames draw it whole.
-  if (!offscreen || !Offscreen(worldTarget_, worldWidth, worldHeight, true)) {
+  // corner; later frames draw it whole. Stretched by its nearest texels, as the tiles are: a
+  // software rasteriser reads one texel a pixel then, not four.
+  if (!offscreen || !Offscreen(worldTarget_, worldWidth, worldHeight, false)) {
     bind();
     (*world.draw)(area);
     LimitDrawing(nullptr, height);
@@ -72,7 +73,7 @@ void Compositor::DrawWorld(const WorldLayer& world, int worldWidth, int worldHei
   }
   const float sx = static_cast<float>(worldWidth) / static_cast<float>(width);
   const float sy = static_cast<float>(worldHeight) / static_cast<float>(height);
-  // A texel more all round, which the linear filter reads at the area's edge.
+  // A texel more all round, for the rounding of the stretch at the area's edge.
   PixelRect small;
   if (area) {
     small = area->Scaled(sx, sy);
