@@ -83,7 +83,7 @@ frame_figures() {
 
 echo "frame times in ms, 1280x720, two cores (taskset -c $cpus, LP_NUM_THREADS=2), $rounds rounds"
 printf '%-14s %-26s %-26s %-26s %s\n' scenario 'median (each round)' 'p99 (each round)' \
-  'max (each round)' 'resident MB, longest streaming step ms (each round)'
+  'max (each round)' 'resident MB, longest streaming step ms: wall/CPU (each round)'
 for s in "${scenarios[@]}"; do
   [[ -f $work/$s.txt ]] || { echo "no scenario $s" >&2; exit 2; }
   phases=(all)
@@ -101,7 +101,8 @@ for s in "${scenarios[@]}"; do
     if [[ $s == far* ]]; then
       [[ ${lines[1]} =~ \"residentMB\":\{[^}]*\"now\":([0-9.]+) ]] && mb=${BASH_REMATCH[1]} || mb=?
       [[ ${lines[-1]} =~ \"maxStreamMs\":([0-9.]+) ]] && st=${BASH_REMATCH[1]} || st=?
-      extra+=("$mb,$(printf '%.2f' "$st")")
+      [[ ${lines[-1]} =~ \"maxStreamCpuMs\":([0-9.]+) ]] && cpu=${BASH_REMATCH[1]} || cpu=0
+      extra+=("$mb,$(printf '%.2f' "$st")/$(printf '%.2f' "$cpu")")
     fi
   done
   for k in "${!phases[@]}"; do

@@ -159,6 +159,7 @@ ordered_json DumpWorld(VoxelWorld& w) {
   j["ready"] = w.IsReady();
   j["startupSeconds"] = w.StartupSeconds();
   j["maxStreamMs"] = w.MaxStreamMilliseconds();
+  j["maxStreamCpuMs"] = w.MaxStreamCpuMilliseconds();
   j["streamed"] = w.Streamed();
   j["chunks"] = w.world().chunks().Size();
   j["viewDistance"] = w.viewDistance;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 
@@ -22,6 +23,17 @@
 namespace voxel {
 
 namespace {
+
+// The calling thread's processor time: what a step cost itself, without the time a loaded
+// machine gave to other threads meanwhile. 0 where there is no such clock.
+double ThreadCpuMilliseconds() {
+#if defined(CLOCK_THREAD_CPUTIME_ID) && !defined(__EMSCRIPTEN__)
+  timespec t{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+#endif
+  return 0;
+}
 
 constexpr int kUnloadEveryFrames = 120;
 constexpr int kUnloadMargin = 2;          // chunks kept beyond the view distance
@@ -258,11 +270,13 @@ void VoxelWorld::OnFrame() {
   StreamBudget budget;
   budget.milliseconds = std::max(0.1f, ready_ ? frameBudgetMs : startupBudgetMs);
   budget.waitForGeneration = !ready_ || ahead;
+  const double cpu0 = ThreadCpuMilliseconds();
   streamed_ = streamer_->Update(player_.position, budget).complete;
   // While playing: the start-up wait has a budget of its own.
   if (ready_) {
     maxStreamMs_ = std::max(maxStreamMs_,
                             std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    maxStreamCpuMs_ = std::max(maxStreamCpuMs_, ThreadCpuMilliseconds() - cpu0);
   }
   if (!ready_ && StartAreaMeshed()) EndStartupWait();
 

@@ -136,6 +136,8 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   const std::string& Notice() const { return notice_; }
   // The largest time in milliseconds one frame spent streaming since the start-up wait ended.
   double MaxStreamMilliseconds() const { return maxStreamMs_; }
+  // The same in the main thread's own processor time (0 where it cannot be read).
+  double MaxStreamCpuMilliseconds() const { return maxStreamCpuMs_; }
   // Every chunk in view is generated and meshed, and no rebuild is waiting (as of the last
   // frame's streaming).
   bool Streamed() const { return streamed_; }
@@ -334,6 +336,7 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   double startTime_ = 0;
   double startupSeconds_ = 0;
   double maxStreamMs_ = 0;
+  double maxStreamCpuMs_ = 0;
   bool streamed_ = false;
   std::chrono::steady_clock::time_point lastStream_;  // when the last frame's streaming began
   int quickFrames_ = 0;  // frames in a row that came sooner than the game time they step
