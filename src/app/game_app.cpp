@@ -27,6 +27,7 @@
 #include "platform/voxel/world_services.h"
 #include "sample/debug_position.h"
 #include "world/world_hooks.h"
+#include "world/world_hud.h"
 
 namespace {
 
@@ -135,6 +136,21 @@ struct GameSession::Parts {
     ~ForgetPicture() { w.takePicture = nullptr; }
   };
   std::optional<ForgetPicture> forgetPicture;
+  // The world scene's closing save, made while its picture can still be taken; the scene's own
+  // at its end then finds nothing left to write. What could not be saved is said on the way out.
+  struct CloseWorld {
+    CloseWorld() = default;
+    CloseWorld(const CloseWorld&) = delete;
+    ~CloseWorld() {
+      WorldHud* hud = WorldHud::Current();
+      if (!hud || !hud->Session()) return;
+      if (voxel::SaveResult r = hud->CloseSave(); !r) {
+        std::cerr << "quarrimo: the world " << hud->Session()->saveFileName
+                  << " was not saved: " << r.error << "\n";
+      }
+    }
+  };
+  std::optional<CloseWorld> closeWorld;
   ScriptRunner runner;
   std::optional<FrameLoop> loop;
 };
@@ -232,6 +248,7 @@ std::unique_ptr<GameSession> GameSession::Open(const CliOptions& options, int& e
     return display.WorldPicture(rt, path.string());
   };
   g.forgetPicture.emplace(g.world);
+  g.closeWorld.emplace();
 
   g.platform.AddCommands(g.runner);
   AddWorldCommands(g.runner);

@@ -8,6 +8,7 @@
 #include "frame/ilog.h"
 #include "frame/notification_popup.h"
 #include "frame/pause_popup.h"
+#include "platform/engine/log.h"
 #include "world/settings_popup.h"
 #include "world/worlds_popup.h"
 
@@ -37,8 +38,27 @@ void WorldHud::OnDisabled() {
   if (objLoadingAds) objLoadingAds->SetActive(false);
 }
 
+void WorldHud::OnFrame() {
+  DefaultWorldUi::OnFrame();
+  if (voxel::WorldSession* s = Session().get()) autosave_.Frame(*s, *this);
+}
+
+voxel::SaveResult WorldHud::CloseSave() {
+  voxel::WorldSession* s = Session().get();
+  if (!s || !s->Unsaved()) return {true, {}};
+  // The world that is open is the one saved: the name was once fixed, and a second world's
+  // work went into the first.
+  const std::string name = s->saveFileName;
+  const std::string reply = ExecuteConsoleCommand("Save " + name);
+  if (!s->Unsaved()) return {true, {}};
+  return {false, reply};
+}
+
 void WorldHud::OnDestroying() {
-  ExecuteConsoleCommand("Save sampleWorld");
+  if (voxel::SaveResult r = CloseSave(); !r) {
+    engine::Log::Error("the world " + (Session() ? Session()->saveFileName : std::string()) +
+                       " was not saved as the game ended: " + r.error);
+  }
   ILog::LogDebug("SaveGame");
   DefaultWorldUi::OnDestroying();
 }

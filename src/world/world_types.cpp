@@ -68,6 +68,7 @@ void RegisterWorldTypes() {
       .Field("objActions", &WorldRow::objActions)
       .Field("objConfirm", &WorldRow::objConfirm)
       .Field("objOpen", &WorldRow::objOpen)
+      .Field("txtDelete", &WorldRow::txtDelete)
       .Method("OnLoad", &WorldRow::OnLoad)
       .Method("OnDelete", &WorldRow::OnDelete)
       .Method("OnConfirmDelete", &WorldRow::OnConfirmDelete)

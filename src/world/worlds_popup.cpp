@@ -157,9 +157,10 @@ void WorldsPopup::OnConfirmNewWorld() {
     return;
   }
   if (Taken(newName)) return;  // saved under that name since the question
-  world->StartNew(newSeed);
+  const voxel::SaveResult r = world->StartNew(newSeed, newName);
   if (engine::TextField* f = fldName.Get()) f->text.clear();
-  ShowStatus("New world from seed " + std::to_string(newSeed) + ". " + Console("Save " + newName));
+  ShowStatus(r ? "New world " + newName + " from seed " + std::to_string(newSeed) + "."
+               : "No new world: " + r.error);
   LoadUI();
 }
 
@@ -181,7 +182,10 @@ void WorldRow::LoadUI(const std::string& name, int64_t savedAt, uint64_t bytes,
   ShowPicture(picture);
   if (engine::Object* o = objActions.Get()) o->SetActive(true);
   if (engine::Object* o = objConfirm.Get()) o->SetActive(false);
-  if (engine::Object* o = objOpen.Get()) o->SetActive(name == WorldsPopup::OpenWorld());
+  const bool open = name == WorldsPopup::OpenWorld();
+  if (engine::Object* o = objOpen.Get()) o->SetActive(open);
+  // The world in play is saved again as the game goes on: it cannot be deleted under it.
+  if (engine::TextLabel* l = txtDelete.Get()) l->text = open ? "In play" : "Delete";
 }
 
 void WorldRow::ShowPicture(const std::string& picture) {
@@ -206,11 +210,17 @@ void WorldRow::OnLoad() {
   const std::string reply = Console("Load " + world);
   if (WorldsPopup* popup = WorldsPopup::Instance.Get()) {
     popup->ShowStatus(reply);
-    popup->LoadUI();  // another world is in play
+    popup->LoadUI();  // the world left was saved, and another is in play
   }
 }
 
 void WorldRow::OnDelete() {
+  if (world == WorldsPopup::OpenWorld()) {
+    if (WorldsPopup* popup = WorldsPopup::Instance.Get()) {
+      popup->ShowStatus(world + " is the world in play and cannot be deleted: load another first.");
+    }
+    return;
+  }
   if (engine::Object* o = objActions.Get()) o->SetActive(false);
   if (engine::Object* o = objConfirm.Get()) o->SetActive(true);
 }
@@ -221,8 +231,12 @@ void WorldRow::OnCancelDelete() {
 }
 
 void WorldRow::OnConfirmDelete() {
-  const voxel::SaveResult r = Saves().Delete(world);
   WorldsPopup* popup = WorldsPopup::Instance.Get();
+  // The open world may have become this one since Delete asked.
+  const voxel::SaveResult r =
+      world == WorldsPopup::OpenWorld()
+          ? voxel::SaveResult{false, world + " is the world in play: load another first"}
+          : Saves().Delete(world);
   if (!popup) return;
   popup->ShowStatus(r ? "Deleted " + world : "Not deleted: " + r.error);
   popup->LoadUI();

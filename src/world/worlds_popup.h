@@ -68,12 +68,13 @@ class WorldRow : public engine::Component {
   engine::Ref<engine::Object> objActions;     // Load and Delete
   engine::Ref<engine::Object> objConfirm;     // "Delete?" with Yes and No
   engine::Ref<engine::Object> objOpen;        // marks the world in play
+  engine::Ref<engine::TextLabel> txtDelete;   // the Delete button's label: why not, when not
   std::string world;                          // the save's name
 
   // `picture` is the file of the save's picture, empty when there is none.
   void LoadUI(const std::string& name, int64_t savedAt, uint64_t bytes, const std::string& picture);
   void OnLoad();
-  void OnDelete();         // asks first
+  void OnDelete();         // asks first; the world in play is refused
   void OnConfirmDelete();  // deletes
   void OnCancelDelete();
 

@@ -71,10 +71,13 @@ TEST(WorldsPopupEndToEnd, NewWorldAsksFirstAndNoKeepsTheWorldInPlay) {
   EXPECT_FALSE(asks[1]["active"]);
   EXPECT_TRUE(lists[1].empty());
   EXPECT_EQ(worlds[1]["seed"], worlds[0]["seed"]);
-  // Yes: the new world from the seed shown, saved under the name shown.
+  // Yes: the world in play saved under its own name first, then the new world from the seed
+  // shown, saved under the name shown.
   EXPECT_FALSE(asks[2]["active"]);
-  ASSERT_EQ(lists[2].size(), 1u) << lists[2].dump();
-  EXPECT_EQ(lists[2][0]["name"], "world-1");
+  ASSERT_EQ(lists[2].size(), 2u) << lists[2].dump();
+  std::vector<std::string> names = {lists[2][0]["name"], lists[2][1]["name"]};
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"sampleWorld", "world-1"}));
   EXPECT_EQ(worlds[2]["seed"], 2);
   EXPECT_EQ(worlds[2]["saveFileName"], "world-1");
 }
@@ -97,11 +100,13 @@ TEST(WorldsPopupEndToEnd, TheListMarksTheWorldInPlay) {
     const json* open = row ? Named(*row, "Open") : nullptr;
     return open && open->value("active", false);
   };
-  // Saved last as tower: tower is in play; loading castle moves the mark.
-  EXPECT_TRUE(marked(contents[0], "tower"));
+  // Saving copies leaves sampleWorld in play (not saved yet, so not listed); loading castle
+  // saves sampleWorld and moves the mark to castle.
+  EXPECT_FALSE(marked(contents[0], "tower"));
   EXPECT_FALSE(marked(contents[0], "castle"));
   EXPECT_TRUE(marked(contents[1], "castle"));
   EXPECT_FALSE(marked(contents[1], "tower"));
+  EXPECT_FALSE(marked(contents[1], "sampleWorld"));
 }
 
 }  // namespace

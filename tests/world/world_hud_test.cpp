@@ -16,6 +16,7 @@
 #include "frame/pause_popup.h"
 #include "platform/engine/ui/ui_events.h"
 #include "platform/voxel/voxel_world.h"
+#include "platform/voxel/world_saves.h"
 
 namespace {
 
@@ -227,6 +228,47 @@ TEST_F(WorldHudTest, TheHudStartsTheOfferTimerFromZero) {
   EXPECT_FALSE(Overlay()) << "no offer before ninety seconds of the world";
   Seconds(1.5);
   EXPECT_TRUE(Overlay()) << "the offer at ninety seconds";
+}
+
+// The open world saves itself a few seconds after the last edit, written in the background
+// while frames go on; the desktop saved only when the scene ended, so a crash lost the session.
+TEST_F(WorldHudTest, TheOpenWorldSavesItselfAFewSecondsAfterTheLastEdit) {
+  world_.savesFolder = root_ + "/worlds";
+  EnterWorld();
+  voxel::VoxelWorld& w = *voxel::VoxelWorld::Current();
+  WorldHud& hud = *WorldHud::Current();
+  Seconds(WorldAutosave::kAfterSeconds + 1);
+  const uint64_t started = hud.Autosave().SavesStarted();
+  // The top voxel of the player's column.
+  voxel::VoxelPos top = *voxel::VoxelAtWorld(w.player().position);
+  while (!w.world().VoxelAt(top).HasContent() && top.y > -64)
+    --top.y;
+  ASSERT_TRUE(w.world().VoxelAt(top).HasContent());
+  const voxel::WorldSaves saves(world_.savesFolder);
+  auto savedHasIt = [&] {  // without a save, the terrain's voxel is still there
+    voxel::World saved(w.catalogue(), nullptr);
+    if (!fs::exists(saves.PathOf("sampleWorld"))) return true;
+    EXPECT_TRUE(voxel::WorldSaves(saves).Load(saved, "sampleWorld"));
+    return saved.VoxelAt(top).HasContent();
+  };
+  ASSERT_TRUE(savedHasIt());
+  bool destroyed = false;
+  rt().Input([&] { destroyed = w.DestroyVoxel(top); });
+  ASSERT_TRUE(destroyed);
+  ASSERT_FALSE(w.world().VoxelAt(top).HasContent());
+  Seconds(1);
+  Click("Hud/BtnPause");  // more play, no edit: the save waits for the last edit's seconds
+  Seconds(WorldAutosave::kAfterSeconds - 1.5);
+  EXPECT_EQ(hud.Autosave().SavesStarted(), started);
+  Seconds(1);
+  EXPECT_EQ(hud.Autosave().SavesStarted(), started + 1);
+  // Frames here run far faster than a disk: wait for the write itself.
+  const std::optional<voxel::SaveResult> written = hud.Session()->TakeBackgroundResult(true);
+  ASSERT_TRUE(written && *written) << (written ? written->error : "no save was running");
+  EXPECT_FALSE(savedHasIt()) << "the edit is in the save";
+  EXPECT_FALSE(hud.Session()->Unsaved());
+  Seconds(WorldAutosave::kAfterSeconds + 1);
+  EXPECT_EQ(hud.Autosave().SavesStarted(), started + 1) << "nothing new, nothing saved";
 }
 
 }  // namespace

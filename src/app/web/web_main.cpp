@@ -12,20 +12,14 @@
 #include "app/frame_loop.h"
 #include "app/game_app.h"
 #include "platform/engine/durable_write.h"
-#include "platform/voxel/voxel_world.h"
+#include "world/world_hud.h"
 
 namespace {
-
-// The running world is saved this long after the player's last action in it (a phone's browser
-// may drop a page in the background without a word), and when the page is hidden.
-constexpr double kSaveAfterMs = 3000;
 
 GameSession* session = nullptr;  // lives as long as the page
 float shownScale = -1;           // as the page last heard it
 int shownWorldWidth = -1, shownWorldHeight = -1;
 bool profileWritten = false;
-uint64_t actionsSeen = 0;
-double saveDueMs = 0;  // 0: no save due
 
 // Shows a failure on the page (and in its console).
 void Report(const char* what) {
@@ -33,16 +27,18 @@ void Report(const char* what) {
   EM_ASM({ Module.quarrimoReport(UTF8ToString($0)); }, what);
 }
 
+// A phone's browser may drop a hidden page without a word: the open world is saved at once.
 void SaveRunningWorld() {
-  voxel::VoxelWorld* w = voxel::VoxelWorld::Current();
-  if (!w || !w->IsReady()) return;
-  if (voxel::SaveResult r = w->SaveWorld(w->worldName); !r)
-    Report(("the world could not be saved: " + r.error).c_str());
+  WorldHud* hud = WorldHud::Current();
+  voxel::WorldSession* s = hud ? hud->Session().get() : nullptr;
+  if (!s) return;
+  if (voxel::SaveResult r = hud->Autosave().SaveNow(*s); !r)
+    Report(("the world " + s->saveFileName + " could not be saved: " + r.error).c_str());
 }
 
-// One animation frame: one frame of the game's loop, then the saves it calls for.
+// One animation frame: one frame of the game's loop (the world saves itself a few seconds
+// after an edit), then what it wrote goes to the persistent storage.
 void Frame() {
-  const double now = emscripten_get_now();
   session->Loop().Tick();
   const desktop::Frontend& frontend = *session->Display().GetFrontend();
   // The page, the browser test and the benchmark read the render scale and the world's pixels
@@ -60,14 +56,6 @@ void Frame() {
           Module.quarrimoWorldHeight = $2;
         },
         shownScale, shownWorldWidth, shownWorldHeight);
-  }
-  if (frontend.Controls().Actions() != actionsSeen) {
-    actionsSeen = frontend.Controls().Actions();
-    saveDueMs = now + kSaveAfterMs;
-  }
-  if (saveDueMs != 0 && now >= saveDueMs) {
-    saveDueMs = 0;
-    SaveRunningWorld();
   }
   // Whatever this frame committed goes to the persistent storage now, in one copy.
   if (profileWritten) {
@@ -91,10 +79,9 @@ void ShareAudioContexts() {
 
 extern "C" {
 
-// The page is being hidden or closed: the running world is saved under its name (the one it
-// loads at its start), and the profile goes to the persistent storage.
+// The page is being hidden or closed: the open world is saved under its own name (the one the
+// next start opens), and the profile goes to the persistent storage.
 EMSCRIPTEN_KEEPALIVE void quarrimo_page_hidden() {
-  saveDueMs = 0;
   SaveRunningWorld();
   profileWritten = false;
   EM_ASM(Module.quarrimoSaveProfile());

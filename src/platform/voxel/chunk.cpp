@@ -39,6 +39,7 @@ void Chunk::Set(int index, Voxel v) {
     if (v == uniform_) return;
     Expand();
   }
+  Unshare();
   const uint8_t old = data_[index].flags;
   data_[index] = v;
   // Light changes far more often than content; only content and opacity touch the masks.
@@ -57,10 +58,19 @@ const ChunkMasks* Chunk::Masks() const {
 
 void Chunk::Fill(Voxel v) {
   data_.reset();
+  shared_ = false;
   masks_.reset();
   masksStale_ = false;
   uniform_ = v;
   tints_.clear();
+}
+
+void Chunk::CopyIfShared() {
+  shared_ = false;
+  if (data_.use_count() <= 1) return;
+  std::shared_ptr<Voxel[]> own(new Voxel[kChunkVolume]);
+  std::copy_n(data_.get(), kChunkVolume, own.get());
+  data_ = std::move(own);
 }
 
 bool Chunk::TryCollapse() {

@@ -47,8 +47,16 @@ class Chunk {
   // skip the uniform bookkeeping, so call TryCollapse afterwards if that matters.
   Voxel* MutableData() {
     Expand();
+    Unshare();
     masksStale_ = true;
     return data_.get();
+  }
+  // The voxel array as it is now, for a reader on another thread (a save written in the
+  // background); null while uniform. The chunk's next write copies the array first, so the
+  // reader's stays unchanged. NOTE: take it, and let go of it, on the thread that edits.
+  std::shared_ptr<const Voxel[]> ShareData() const {
+    shared_ = data_ != nullptr;
+    return data_;
   }
   // The cell masks; null while uniform. Not safe against a concurrent MutableData writer.
   const ChunkMasks* Masks() const;
@@ -69,8 +77,14 @@ class Chunk {
 
  private:
   ChunkPos position_;
+  void Unshare() {
+    if (shared_) CopyIfShared();
+  }
+  void CopyIfShared();
+
   Voxel uniform_;
-  std::unique_ptr<Voxel[]> data_;
+  std::shared_ptr<Voxel[]> data_;
+  mutable bool shared_ = false;        // the array was handed out and may still be read
   std::vector<TintEntry> tints_;       // sorted by index
   std::unique_ptr<ChunkMasks> masks_;  // with data_
   mutable bool masksStale_ = false;    // written through MutableData since the last Masks

@@ -77,7 +77,8 @@ StreamStats ChunkStreamer::Update(engine::Vec3d playerWorld, const StreamBudget&
     // missing chunks of the next few, so that the worker is not idle while there is more.
     for (size_t i = cursor_; i < offsets_.size() && i < cursor_ + kLookAhead && more(); ++i) {
       const ChunkPos c = centre_ + offsets_[i];
-      if (Ready(c)) {
+      // Nothing lies beyond the world's edge: such a chunk is never made, so never waited for.
+      if (Ready(c) || !InWorld(c)) {
         if (i == cursor_) ++cursor_;
         if (++found % kReadyPerClockLook == 0 && spent()) {
           scanSpent = true;
@@ -88,7 +89,7 @@ StreamStats ChunkStreamer::Update(engine::Vec3d playerWorld, const StreamBudget&
       bool missing = false;
       for (int k = -1; k < kFaceCount; ++k) {
         const ChunkPos p = k < 0 ? c : c + kChunkStep[k];
-        if (world_.FindChunk(p)) continue;
+        if (world_.FindChunk(p) || !InWorld(p)) continue;
         missing = true;
         if (worker_.Outstanding() < kAhead) worker_.Request(p, world_.seed());
       }

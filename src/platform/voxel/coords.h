@@ -44,6 +44,13 @@ struct VoxelPos {
 // Beyond this many voxels from the origin a chunk coordinate no longer fits 32 bits.
 constexpr double kWorldLimit = 17179869184.0;  // 2^34
 
+// A cell of the world: its chunk lies inside the world (a wider coordinate would wrap when its
+// chunk coordinate is formed).
+inline bool InWorld(VoxelPos p) {
+  constexpr int64_t lo = -int64_t{1} << 34, hi = (int64_t{1} << 34) - 1;
+  return p.x >= lo && p.x <= hi && p.y >= lo && p.y <= hi && p.z >= lo && p.z <= hi;
+}
+
 inline ChunkPos ChunkOf(VoxelPos p) {
   return {static_cast<int32_t>(p.x >> 4), static_cast<int32_t>(p.y >> 4),
           static_cast<int32_t>(p.z >> 4)};

@@ -39,6 +39,9 @@ class DefaultWorldUi : public WorldUi {
   void ToggleConsole();
   bool ConsoleOpen() const { return consoleOpen_; }
   int FramesPerSecond() const { return fps_; }
+  // The running world's session (what saving needs), kept while the world component goes
+  // first; null before a world ran.
+  const std::shared_ptr<WorldSession>& Session() const { return session_; }
 
   // The engine's own steps when the start-up wait ends: the panel goes, a welcome shows.
   void OnWorldReady();

@@ -55,6 +55,7 @@ std::vector<RemovedVoxel> VoxelDamage::AreaDamage(engine::Vec3d centre,
     for (int64_t dz = -r; dz <= r; ++dz) {
       for (int64_t dx = -r; dx <= r; ++dx) {
         const VoxelPos p{c->x + dx, c->y + dy, c->z + dz};
+        if (!InWorld(p)) continue;  // a blast at the edge stops there
         const engine::Vec3d d = VoxelCentre(p) - centre;
         const double dist = d.Length();
         if (dist > r) continue;

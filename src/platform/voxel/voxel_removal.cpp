@@ -24,7 +24,7 @@ void Collapse(World& world, VoxelPos gone) {
 }  // namespace
 
 bool RemoveVoxel(World& world, VoxelPos pos, RemovalCause cause) {
-  Chunk* chunk = world.FindChunk(ChunkOf(pos));
+  Chunk* chunk = InWorld(pos) ? world.FindChunk(ChunkOf(pos)) : nullptr;
   if (!chunk) return false;
   const int index = LocalIndexOf(pos);
   const RemovedVoxel ev{pos, chunk->Get(index), chunk->TintAt(index), cause};

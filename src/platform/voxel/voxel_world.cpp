@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "platform/engine/log.h"
+#include "platform/engine/preference_store.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/ui/rect_layout.h"
 #include "platform/engine/ui/ui_root.h"
@@ -69,8 +70,8 @@ void VoxelWorld::OnCreate() {
 void VoxelWorld::BuildWorld() {
   session_ = std::make_shared<WorldSession>();
   session_->worldName = worldName;
-  session_->saveFileName = worldName;
   session_->saves = WorldSaves(services_->savesFolder);
+  session_->saveFileName = OpenWorldAtStart();
   session_->services = services_;
   LoadCatalogue();
   MakeTerrain();
@@ -78,6 +79,40 @@ void VoxelWorld::BuildWorld() {
   LoadStartSave();
   PlaceAtSpawn();
   StartStreaming();
+  if (session_->saveLoaded) session_->MarkSaved();
+}
+
+std::string VoxelWorld::OpenWorldAtStart() const {
+  const engine::PreferenceStore* prefs = Rt().Prefs();
+  const std::string open = prefs ? prefs->GetString(OpenWorldKey()) : std::string();
+  std::error_code ec;
+  if (!IsValidSaveName(open) || session_->saves.folder().empty()) return worldName;
+  // A world whose save has gone (removed by hand) leaves the world's own save open instead.
+  if (!std::filesystem::exists(session_->saves.PathOf(open), ec)) {
+    engine::Log::Warning("voxel world: the world open last, " + open + ", has no save; " +
+                         worldName + " opens instead");
+    return worldName;
+  }
+  return open;
+}
+
+void VoxelWorld::RecordOpenWorld() {
+  engine::PreferenceStore* prefs = Rt().Prefs();
+  if (!prefs || prefs->GetString(OpenWorldKey()) == session_->saveFileName) return;
+  if (!prefs->SetString(OpenWorldKey(), session_->saveFileName)) {
+    notice_ =
+        "Which world is open could not be stored: the next start opens " +
+        (prefs->GetString(OpenWorldKey()).empty() ? worldName : prefs->GetString(OpenWorldKey())) +
+        ".";
+    engine::Log::Error("voxel world: " + notice_);
+  }
+}
+
+std::string VoxelWorld::SaveBeforeLeaving() {
+  const SaveResult r = session_->SaveOpen();
+  return r ? std::string()
+           : "the open world " + session_->saveFileName + " could not be saved first (" + r.error +
+                 ")";
 }
 
 void VoxelWorld::LoadCatalogue() {
@@ -125,10 +160,11 @@ void VoxelWorld::LoadItems() {
 }
 
 void VoxelWorld::LoadStartSave() {
-  if (!loadSaveAtStart || !IsValidSaveName(worldName) || session_->saves.folder().empty()) return;
+  const std::string& open = session_->saveFileName;
+  if (!loadSaveAtStart || !IsValidSaveName(open) || session_->saves.folder().empty()) return;
   std::error_code ec;
-  if (!std::filesystem::exists(session_->saves.PathOf(worldName), ec)) return;
-  if (SaveResult r = Load(worldName, true); !r) {
+  if (!std::filesystem::exists(session_->saves.PathOf(open), ec)) return;
+  if (SaveResult r = Load(open, true); !r) {
     notice_ = "The saved world was refused (" + r.error + "); a fresh world starts instead.";
     engine::Log::Error("voxel world: " + notice_);
   }
@@ -317,7 +353,7 @@ bool VoxelWorld::StartAreaMeshed() const {
   const ChunkPos centre = ChunkOf(*cell);
   for (const ChunkPos& off : startOffsets_) {
     const Chunk* c = world().FindChunk(centre + off);
-    if (!c || !c->rendered) return false;
+    if ((!c || !c->rendered) && InWorld(centre + off)) return false;
   }
   return true;
 }
@@ -462,19 +498,25 @@ SaveResult VoxelWorld::Load(std::string_view name, bool atStart) {
   }
   if (session_->saves.folder().empty())
     return Refused("world load failed: no worlds folder is set");
+  // The work in the open world is kept before another replaces it.
+  if (!atStart) {
+    if (std::string why = SaveBeforeLeaving(); !why.empty()) return Refused(why);
+  }
   session_->firstLoad = atStart;
-  session_->saveFileName = std::string(name);
   session_->saveLoaded = false;
   if (Hooks().saveLoading) Hooks().saveLoading(atStart, name);
   std::optional<PlayerPlace> place;
   SaveResult r = session_->saves.Load(world(), name, &place);
   if (!r) return r;
   session_->saveLoaded = true;
+  session_->saveFileName = std::string(name);
   if (atStart) {
     startPlace_ = std::move(place);  // the items and the player are set up after this
   } else {
     AfterLoad();
     if (!RestorePlace(place)) player_.Teleport(SpawnPoint());
+    session_->MarkSaved();
+    RecordOpenWorld();
   }
   return r;
 }
@@ -511,11 +553,19 @@ bool VoxelWorld::RestorePlace(const std::optional<PlayerPlace>& place) {
   return true;
 }
 
-void VoxelWorld::StartNew(uint64_t newSeed) {
+SaveResult VoxelWorld::StartNew(uint64_t newSeed, std::string_view name) {
+  if (!IsValidSaveName(name)) {
+    return Refused("save name refused: use 1 to 64 letters, digits, '-' or '_'");
+  }
+  if (std::string why = SaveBeforeLeaving(); !why.empty()) return Refused(why);
   world().Reset(newSeed);
   startPlace_.reset();
   AfterLoad();
   player_.Teleport(SpawnPoint());
+  session_->saveFileName = std::string(name);
+  SaveResult r = session_->SaveOpen();
+  RecordOpenWorld();
+  return r;
 }
 
 void VoxelWorld::AfterLoad() {

@@ -211,13 +211,19 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   void PlayDestructionSound(std::string_view sound, engine::Vec3 scenePosition);
 
   // --- Saving and loading
+  // The world that is open is SaveFileName(): at start the one open when the game last ran
+  // (else the save named like the world); the closing save and the autosave write it.
+  // Saves the world as `name`; under another name than the open world's, a copy.
   SaveResult SaveWorld(std::string_view name) { return session().Save(name); }
-  // Replaces the world with the save; the save-load hook runs first. A refused save leaves the
-  // world as it was.
+  // Saves the open world under its own name, then replaces it with the save `name`, which
+  // becomes the open world; the save-load hook runs first. A refused save leaves the world,
+  // and which world is open, as they were.
   SaveResult LoadWorld(std::string_view name) { return Load(name, false); }
-  // Starts over with a fresh world from `seed`, the player at its spawn point; nothing is
-  // saved until the next Save.
-  void StartNew(uint64_t seed);
+  // Saves the open world under its own name, then starts over with a fresh world from `seed`,
+  // the player at its spawn point, open and saved as `name`.
+  SaveResult StartNew(uint64_t seed, std::string_view name);
+  // The preference key that keeps the open world's name for the next start.
+  std::string OpenWorldKey() const { return "open_world_" + worldName; }
 
  protected:
   void OnCreate() override;
@@ -262,6 +268,10 @@ class VoxelWorld final : public engine::Component, public WorldControls {
   engine::Vec3d SpawnPoint() const;
   void WireWorld();
   SaveResult Load(std::string_view name, bool atStart);
+  std::string OpenWorldAtStart() const;
+  // Saves the open world before another replaces it; empty, else why it could not.
+  std::string SaveBeforeLeaving();
+  void RecordOpenWorld();
   void AfterLoad();
   void OnChunkAdded(Chunk& chunk);
   void OnChunkRemoved(Chunk& chunk);

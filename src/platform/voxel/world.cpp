@@ -72,6 +72,7 @@ std::unique_ptr<Chunk> World::GenerateApart(ChunkPos pos, uint64_t seed) const {
 
 Chunk* World::AddGenerated(std::unique_ptr<Chunk> chunk, uint64_t seed) {
   if (seed != seed_ || chunks_.Find(chunk->position())) return nullptr;  // made in the meantime
+  if (!InWorld(chunk->position())) return nullptr;
   Chunk& c = *chunk;
   chunks_.Put(std::move(chunk));
   Settle(c);
@@ -183,8 +184,7 @@ bool World::PlaceVoxel(VoxelPos p, std::optional<VoxelTypeId> type, Color32 tint
 }
 
 bool World::WriteVoxel(VoxelPos p, Voxel v, Color32 tint, bool refreshMesh) {
-  if (!(std::abs(double(p.x)) < kWorldLimit && std::abs(double(p.y)) < kWorldLimit &&
-        std::abs(double(p.z)) < kWorldLimit)) {
+  if (!InWorld(p)) {
     engine::Log::Warning("voxel edit outside the world's range refused");
     return false;
   }
@@ -198,6 +198,7 @@ bool World::WriteVoxel(VoxelPos p, Voxel v, Color32 tint, bool refreshMesh) {
   dirty.AddCell(p);
   light_.OnVoxelChanged(p, before, dirty);
   Apply(dirty, c.position(), refreshMesh);
+  ++edits_;
   if (events.voxelWritten) events.voxelWritten(p, before, v);
   return true;
 }

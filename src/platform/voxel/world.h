@@ -90,6 +90,9 @@ class World {
   // of the chunk and of the neighbours whose shared border changed. Does not mark the chunk
   // modified; callers that record changes do that.
   bool WriteVoxel(VoxelPos p, Voxel v, Color32 tint, bool refreshMesh);
+  // Counts the cells written since the world was made: a save knows by it whether the world
+  // changed after it.
+  uint64_t Edits() const { return edits_; }
 
   // Meshes, kept apart from the chunk data.
   const ChunkMesh* MeshOf(ChunkPos pos) const;
@@ -150,6 +153,7 @@ class World {
   std::unordered_set<ChunkPos, ChunkPosHash> batchEdited_;
   int batchDepth_ = 0;
   std::deque<VoxelPos> waterFront_;
+  uint64_t edits_ = 0;
 };
 
 // Keeps a batch open for its lifetime.

@@ -110,8 +110,10 @@ void EncodePlace(Out& out, const PlayerPlace* place) {
   out.Raw(place->selectedItem.data(), n);
 }
 
-// False when the bytes cannot be a place the player could stand at.
-bool DecodePlace(In& in, std::optional<PlayerPlace>& out) {
+// False when the bytes are not laid out as a place. A place no player could stand at (outside
+// the world, NaN, looking past straight up) is left out with `unusable` set: the chunks after
+// it are the player's work, and the player then starts at the spawn point.
+bool DecodePlace(In& in, std::optional<PlayerPlace>& out, bool* unusable = nullptr) {
   const uint8_t flags = in.U8();
   if (!in.ok() || flags > (kHasPlace | kFlying)) return false;
   if (!(flags & kHasPlace)) return flags == 0;
@@ -122,48 +124,40 @@ bool DecodePlace(In& in, std::optional<PlayerPlace>& out) {
   p.pitchDegrees = in.F32();
   const uint8_t len = in.U8();
   const uint8_t* name = in.Take(len);
-  if (!in.ok() || !VoxelAtWorld(p.position) || !std::isfinite(p.yawDegrees) ||
-      !std::isfinite(p.pitchDegrees) || std::fabs(p.pitchDegrees) > 90) {
-    return false;
+  if (!in.ok()) return false;
+  if (!VoxelAtWorld(p.position) || !std::isfinite(p.yawDegrees) || !std::isfinite(p.pitchDegrees) ||
+      std::fabs(p.pitchDegrees) > 90) {
+    if (unusable) *unusable = true;
+    return true;
   }
   p.selectedItem.assign(reinterpret_cast<const char*>(name), len);
   out = std::move(p);
   return true;
 }
 
-std::vector<uint8_t> EncodePayload(const World& world, const PlayerPlace* place) {
+std::vector<uint8_t> EncodePayload(const WorldSnapshot& world) {
   Out out;
-  out.U64(world.seed());
-  EncodePlace(out, place);
-  const VoxelCatalogue& cat = world.catalogue();
-  out.U32(static_cast<uint32_t>(cat.Size()));
-  for (const VoxelType& t : cat.Types()) {
-    out.U8(static_cast<uint8_t>(t.name.size()));
-    out.Raw(t.name.data(), std::min<size_t>(t.name.size(), 255));
+  out.U64(world.seed);
+  EncodePlace(out, world.place ? &*world.place : nullptr);
+  out.U32(static_cast<uint32_t>(world.typeNames.size()));
+  for (const std::string& name : world.typeNames) {
+    const size_t n = std::min<size_t>(name.size(), 255);
+    out.U8(static_cast<uint8_t>(n));
+    out.Raw(name.data(), n);
   }
-  std::vector<const Chunk*> modified;
-  world.chunks().ForEach([&](const Chunk& c) {
-    if (c.modified) modified.push_back(&c);
-  });
-  // A stable order makes equal worlds give equal files.
-  std::sort(modified.begin(), modified.end(), [](const Chunk* a, const Chunk* b) {
-    const ChunkPos p = a->position(), q = b->position();
-    return std::tie(p.x, p.y, p.z) < std::tie(q.x, q.y, q.z);
-  });
-  out.U32(static_cast<uint32_t>(modified.size()));
+  out.U32(static_cast<uint32_t>(world.chunks.size()));
   uint8_t plane[kChunkVolume];
-  for (const Chunk* c : modified) {
-    out.I32(c->position().x);
-    out.I32(c->position().y);
-    out.I32(c->position().z);
-    out.U8(c->aboveSurface ? 1 : 0);
-    if (c->IsUniform()) {
+  for (const ChunkSnapshot& c : world.chunks) {
+    out.I32(c.position.x);
+    out.I32(c.position.y);
+    out.I32(c.position.z);
+    out.U8(c.aboveSurface ? 1 : 0);
+    if (!c.cells) {
       out.U8(kUniform);
-      const Voxel u = c->UniformValue();
-      out.Raw(&u, sizeof(u));
+      out.Raw(&c.uniform, sizeof(c.uniform));
     } else {
       out.U8(kArray);
-      const Voxel* v = c->Data();
+      const Voxel* v = c.cells.get();
       for (int field = 0; field < 4; ++field) {
         for (int i = 0; i < kChunkVolume; ++i) {
           plane[i] = reinterpret_cast<const uint8_t*>(&v[i])[field];
@@ -171,8 +165,8 @@ std::vector<uint8_t> EncodePayload(const World& world, const PlayerPlace* place)
         out.Raw(plane, sizeof(plane));
       }
     }
-    out.U16(static_cast<uint16_t>(c->Tints().size()));
-    for (const TintEntry& t : c->Tints()) {
+    out.U16(static_cast<uint16_t>(c.tints.size()));
+    for (const TintEntry& t : c.tints) {
       out.U16(t.index);
       out.Raw(&t.color, sizeof(t.color));
     }
@@ -305,8 +299,30 @@ bool Decompress(const uint8_t* body, size_t packed, uint64_t rawSize, uint32_t v
 
 }  // namespace
 
+WorldSnapshot SnapshotOf(const World& world, const PlayerPlace* place) {
+  WorldSnapshot s;
+  s.seed = world.seed();
+  if (place) s.place = *place;
+  for (const VoxelType& t : world.catalogue().Types())
+    s.typeNames.push_back(t.name);
+  world.chunks().ForEach([&](const Chunk& c) {
+    if (!c.modified) return;
+    s.chunks.push_back({c.position(), c.aboveSurface, c.UniformValue(), c.ShareData(), c.Tints()});
+  });
+  // A stable order makes equal worlds give equal files.
+  std::sort(s.chunks.begin(), s.chunks.end(), [](const ChunkSnapshot& a, const ChunkSnapshot& b) {
+    return std::tie(a.position.x, a.position.y, a.position.z) <
+           std::tie(b.position.x, b.position.y, b.position.z);
+  });
+  return s;
+}
+
 std::vector<uint8_t> EncodeWorld(const World& world, const PlayerPlace* place) {
-  const std::vector<uint8_t> raw = EncodePayload(world, place);
+  return EncodeSnapshot(SnapshotOf(world, place));
+}
+
+std::vector<uint8_t> EncodeSnapshot(const WorldSnapshot& world) {
+  const std::vector<uint8_t> raw = EncodePayload(world);
   std::vector<uint8_t> file(kHeaderSize + ZSTD_compressBound(raw.size()));
   ZSTD_CCtx* cctx = ZSTD_createCCtx();
   ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, kZstdLevel);
@@ -353,7 +369,8 @@ SaveResult DecodeWorld(const uint8_t* data, size_t size, const VoxelCatalogue& c
   In in(raw.data(), raw.size());
   SavedWorld staged;
   staged.seed = in.U64();
-  if (version >= 2 && !DecodePlace(in, staged.place)) {
+  bool placeUnusable = false;
+  if (version >= 2 && !DecodePlace(in, staged.place, &placeUnusable)) {
     return Refuse("world save is damaged (the player's place)");
   }
   const uint32_t paletteSize = in.U32();
@@ -444,6 +461,11 @@ SaveResult DecodeWorld(const uint8_t* data, size_t size, const VoxelCatalogue& c
   if (!in.ok() || !in.AtEnd() || raw.size() != rawSize) {
     return Refuse("world save is damaged (payload layout)");
   }
+  if (placeUnusable) {
+    engine::Log::Warning(
+        "world save: the player's place is not one a player can have; the "
+        "player starts at the spawn point");
+  }
   out = std::move(staged);
   return {true, {}};
 }
@@ -508,6 +530,10 @@ SaveResult WorldSaves::Delete(std::string_view name) {
 }
 
 SaveResult WorldSaves::Save(const World& world, std::string_view name, const PlayerPlace* place) {
+  return Write(SnapshotOf(world, place), name);
+}
+
+SaveResult WorldSaves::Write(const WorldSnapshot& snapshot, std::string_view name) const {
   if (!IsValidSaveName(name)) {
     return Refuse("save name refused: use 1 to 64 letters, digits, '-' or '_'");
   }
@@ -519,7 +545,7 @@ SaveResult WorldSaves::Save(const World& world, std::string_view name, const Pla
     return Refuse("world save refused: " + PathOf(name).filename().string() +
                   " was written by a newer version of the game and is not saved over");
   }
-  const std::vector<uint8_t> bytes = EncodeWorld(world, place);
+  const std::vector<uint8_t> bytes = EncodeSnapshot(snapshot);
   if (bytes.empty()) return Refuse("world save failed: the world could not be encoded");
   std::string error;
   if (!engine::WriteFileAtomically(PathOf(name), bytes.data(), bytes.size(), &error)) {

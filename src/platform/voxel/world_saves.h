@@ -47,6 +47,26 @@ constexpr uint32_t kSaveFormatVersion = 2;
 constexpr uint32_t kOldestSaveFormatVersion = 1;
 constexpr const char* kSaveExtension = ".qworld";
 
+// What a save holds, taken from the world at one moment so that it can be encoded and written
+// on another thread while play goes on: the chunks' arrays are shared, not copied (a chunk
+// copies its array at its next edit instead).
+struct ChunkSnapshot {
+  ChunkPos position;
+  bool aboveSurface = false;
+  Voxel uniform;                         // the chunk's value while it has no array
+  std::shared_ptr<const Voxel[]> cells;  // null for a uniform chunk
+  std::vector<TintEntry> tints;
+};
+struct WorldSnapshot {
+  uint64_t seed = 0;
+  std::optional<PlayerPlace> place;
+  std::vector<std::string> typeNames;  // the catalogue's, in id order
+  std::vector<ChunkSnapshot> chunks;   // the modified ones, in position order
+};
+
+// NOTE: take and drop a snapshot on the thread that edits the world; encode it anywhere.
+WorldSnapshot SnapshotOf(const World& world, const PlayerPlace* place = nullptr);
+std::vector<uint8_t> EncodeSnapshot(const WorldSnapshot& snapshot);  // empty on failure
 std::vector<uint8_t> EncodeWorld(const World& world, const PlayerPlace* place = nullptr);
 // All or nothing: on any fault `out` is left empty and the error names it.
 SaveResult DecodeWorld(const uint8_t* data, size_t size, const VoxelCatalogue& catalogue,
@@ -72,6 +92,8 @@ class WorldSaves {
 
   // A bad name is refused before the file system sees it. A failed write keeps the old save.
   SaveResult Save(const World& world, std::string_view name, const PlayerPlace* place = nullptr);
+  // The same from a snapshot; safe on any thread.
+  SaveResult Write(const WorldSnapshot& snapshot, std::string_view name) const;
   // A missing, damaged, truncated or foreign file is refused and the world is left as it was.
   // `place`, when given, receives the saved player's place (none for an older save).
   SaveResult Load(World& world, std::string_view name, std::optional<PlayerPlace>* place = nullptr);

@@ -88,6 +88,7 @@ TEST_F(WorldConsoleTest, BadNamesAreRefusedBeforeTheyReachTheFileSystem) {
   EXPECT_EQ(Ui().ExecuteConsoleCommand("Save " + std::string(kMaxSaveNameLength, 'a')),
             "World saved as " + std::string(kMaxSaveNameLength, 'a'));
   EXPECT_EQ(Ui().ExecuteConsoleCommand("Load missing").rfind("Not loaded: no saved world", 0), 0u);
+  EXPECT_EQ(W().SaveFileName(), "sampleWorld") << "a failed load leaves the same world open";
 }
 
 TEST_F(WorldConsoleTest, AWorldStartsFromItsSaveAndADamagedSaveGivesAFreshWorld) {
@@ -188,6 +189,39 @@ TEST_F(WorldConsoleTest, AWorldStartedAtTheFurthestSpawnSavesAndLoadsAgain) {
     UntilReady();
     EXPECT_EQ(TypeAt(static_cast<int64_t>(at), kGround, static_cast<int64_t>(at)), "plank");
     EXPECT_NEAR(W().player().position.x, x, 1);
+  }
+}
+
+// A blast, a loose voxel and a placement at the world's very edge touch only chunks inside it:
+// the chunks beyond were streamed in and marked edited, and the next load refused the save.
+TEST_F(WorldConsoleTest, EditsAtTheWorldsEdgeStayInsideItAndTheSaveLoadsBack) {
+  constexpr double kEdge = 17179869184.0;  // 2^34, the first coordinate outside the world
+  for (double side : {1.0, -1.0}) {
+    SCOPED_TRACE(side);
+    MakeRuntime();
+    StartReady();
+    // The last cell inside on this side, and the player standing on it.
+    const double x = side > 0 ? kEdge - 1 : -kEdge;
+    W().player().gravity = false;
+    W().player().Teleport({x + 0.5, double(kGround), 8.5});
+    for (int i = 0; i < 600 && !W().world().FindChunk(ChunkOf({int64_t(x), 0, 8})); ++i)
+      Frames(1);
+    for (int i = 0; i < 60; ++i)
+      Frames(1);
+    AreaDamageOptions blast;
+    blast.damage = 1000;
+    blast.radius = 5;
+    W().AreaDamage({x + 0.5, kGround - 0.5, 8.5}, blast);
+    W().MakeLoose({int64_t(x), kGround - 3, 8}, 1);
+    W().PlaceVoxel({x + side * 3 + 0.5, kGround + 0.5, 8.5}, Id("plank"), Color32::White(), true);
+    Frames(30);
+    W().world().chunks().ForEach([](const Chunk& c) {
+      EXPECT_TRUE(InWorld(c.position()))
+          << "chunk " << c.position().x << " " << c.position().y << " " << c.position().z;
+    });
+    ASSERT_EQ(Ui().ExecuteConsoleCommand("Save edge"), "World saved as edge");
+    ASSERT_EQ(Ui().ExecuteConsoleCommand("Load edge"), "World edge loaded");
+    EXPECT_FALSE(At(int64_t(x), kGround - 1, 8).HasContent()) << "the blast's hole was saved";
   }
 }
 

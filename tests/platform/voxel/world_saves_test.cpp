@@ -231,18 +231,24 @@ TEST_F(SaveFixture, ThePlayersPlaceRoundTripsAndAVersion1SaveLoadsWithoutOne) {
   EXPECT_EQ(EncodeWorld(*old), EncodeWorld(*EditedWorld()));
 }
 
-TEST_F(SaveFixture, APlaceNoPlayerCouldHaveIsRefused) {
+// A place no player could have is left out alone: the world's chunks still load, and the
+// player starts at the spawn point. A world was refused whole for it.
+TEST_F(SaveFixture, APlaceNoPlayerCouldHaveIsDroppedAndTheChunksLoad) {
   WorldSaves saves(folder);
   const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<uint8_t> expected = EncodeWorld(*EditedWorld());
   for (const PlayerPlace& bad :
-       {PlayerPlace{{0, 1e300, 0}, 0, 0, ""}, PlayerPlace{{0, 8, 0}, nan, 0, ""},
-        PlayerPlace{{0, 8, 0}, 0, 120, ""}}) {
+       {PlayerPlace{{0, 1e300, 0}, 0, 0, ""}, PlayerPlace{{nan, 8, 0}, 0, 0, ""},
+        PlayerPlace{{0, 8, 0}, nan, 0, ""}, PlayerPlace{{0, 8, 0}, 0, 91, ""},
+        PlayerPlace{{0, 8, 0}, 0, -std::numeric_limits<float>::infinity(), "plank"}}) {
     ASSERT_TRUE(saves.Save(*EditedWorld(), "bad", &bad));
     auto w = Bystander();
-    const SaveResult r = saves.Load(*w, "bad");
-    EXPECT_FALSE(r);
-    EXPECT_NE(r.error.find("the player's place"), std::string::npos) << r.error;
-    ExpectBystanderIntact(*w);
+    std::optional<PlayerPlace> got = PlayerPlace{};
+    const SaveResult r = saves.Load(*w, "bad", &got);
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_FALSE(got.has_value());
+    EXPECT_EQ(EncodeWorld(*w), expected) << "every edited chunk loaded";
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"bad.qworld"})) << "nothing set aside";
   }
 }
 
