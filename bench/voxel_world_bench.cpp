@@ -2,11 +2,16 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <random>
+#include <thread>
 
 #include "platform/voxel/chunk_streamer.h"
 #include "platform/voxel/nav_path.h"
 #include "platform/voxel/world_saves.h"
+#include "platform/voxel/world_session.h"
 #include "voxel_bench_world.h"
 
 namespace voxel::bench {
@@ -71,6 +76,76 @@ void BM_LoadWorld1000Modified(benchmark::State& state) {
   std::filesystem::remove_all(BenchFolder());
 }
 BENCHMARK(BM_LoadWorld1000Modified)->Unit(benchmark::kMillisecond);
+
+// A world built on for a long while: 3,400 chunks of mixed voxels, whose save is some 8.8 MB.
+std::unique_ptr<World> BigWorld() {
+  auto world = TerrainWorld();
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> type(1, int(Catalogue().Size()) - 1);
+  int made = 0;
+  for (int y = -4; y < 4 && made < 3400; ++y)
+    for (int z = -15; z < 15 && made < 3400; ++z)
+      for (int x = -15; x < 15 && made < 3400; ++x, ++made) {
+        Chunk& c = world->GetChunk({x, y, z});
+        Voxel* cells = c.MutableData();
+        for (int i = 0; i < kChunkVolume; ++i)
+          cells[i] = Catalogue().MakeVoxel(VoxelTypeId(i % 3 == 0 ? type(random) : 1));
+        c.modified = true;
+      }
+  return world;
+}
+
+// What the main thread waits for when the big world is saved, frame by frame: the whole save
+// when it is written at once (the figure before the background save), and the snapshot, each
+// frame's look at the running save and the edits made meanwhile once it is written elsewhere.
+void BM_SaveBigWorldMainThreadWait(benchmark::State& state) {
+  const bool background = state.range(0) != 0;
+  WorldSession session;
+  session.world = BigWorld();
+  session.saves = WorldSaves(BenchFolder());
+  session.saveFileName = "big";
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  double longest = 0, total = 0;
+  int frames = 0, edits = 0;
+  for (auto _ : state) {
+    if (!background) {
+      const Clock::time_point start = Clock::now();
+      if (!session.Save("big")) state.SkipWithError("save failed");
+      longest = std::max(longest, ms(Clock::now() - start));
+      continue;
+    }
+    Clock::time_point start = Clock::now();
+    if (!session.StartBackgroundSave()) state.SkipWithError("no background save");
+    longest = std::max(longest, ms(Clock::now() - start));
+    const Clock::time_point began = start;
+    for (bool done = false; !done; ++frames) {
+      // A frame of play: the player edits one chunk the save still reads, which copies it.
+      session.world->PlaceVoxel({(edits % 30 - 15) * 16 + 5, 20, (edits / 30 % 30 - 15) * 16 + 5},
+                                2, Color32::White(), false);
+      ++edits;
+      start = Clock::now();
+      if (std::optional<SaveResult> r = session.TakeBackgroundResult()) {
+        if (!*r) state.SkipWithError(r->error.c_str());
+        done = true;
+      }
+      longest = std::max(longest, ms(Clock::now() - start));
+      if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    total += ms(Clock::now() - began);
+  }
+  state.counters["main_longest_ms"] = longest;
+  if (background) state.counters["written_after_ms"] = total / double(state.iterations());
+  state.counters["file_MB"] =
+      double(std::filesystem::file_size(session.saves.PathOf("big"))) / (1024.0 * 1024.0);
+  std::filesystem::remove_all(BenchFolder());
+}
+BENCHMARK(BM_SaveBigWorldMainThreadWait)
+    ->ArgName("background")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_ChunkMemory(benchmark::State& state) {
   Chunk empty({0, 0, 0});

@@ -106,6 +106,7 @@ class AppPlatformScreen : public desktop::PlatformScreen {
 struct GameSession::Parts {
   CliOptions options;
   Profile profile;
+  ProfileLock lock;  // held until the very end, after the closing save
   std::unique_ptr<engine::PreferenceStore> prefs;
   voxel::WorldServices world;  // handed to the runtime like the store
   AppPlatform platform;
@@ -178,7 +179,7 @@ std::unique_ptr<GameSession> GameSession::Open(const CliOptions& options, int& e
   exitCode = 1;
 
   std::string error;
-  if (!PrepareProfile(options.dataDir, g.profile, error)) {
+  if (!PrepareProfile(options.dataDir, g.profile, error) || !g.lock.Take(g.profile.dir, error)) {
     std::cerr << "quarrimo: " << error << "\n";
     return nullptr;
   }

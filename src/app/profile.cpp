@@ -1,6 +1,12 @@
 #include "app/profile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -41,4 +47,33 @@ bool PrepareProfile(const std::string& dataDir, Profile& out, std::string& error
     }
   }
   return true;
+}
+
+ProfileLock::~ProfileLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool ProfileLock::Take(const std::string& dir, std::string& error) {
+#ifdef __EMSCRIPTEN__
+  (void)dir;
+  (void)error;
+  return true;
+#else
+  const std::string path = dir + "/lock";
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd_ < 0) {
+    error = "cannot use the profile " + dir + ": cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+  const int err = errno;
+  ::close(fd_);
+  fd_ = -1;
+  error = err == EWOULDBLOCK
+              ? "the profile " + dir +
+                    " is in use by another copy of the game: close that one first, or start "
+                    "this one with another --data-dir"
+              : "cannot lock the profile " + dir + ": " + std::strerror(err);
+  return false;
+#endif
 }

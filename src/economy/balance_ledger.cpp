@@ -15,6 +15,7 @@
 namespace {
 
 constexpr const char* kNotSaved = "Could not save: your balance is unchanged";
+constexpr const char* kNotEnough = "Not enough to pay: your balance is unchanged";
 
 // The stored balance under key. One stored as anything but a whole number of 32 bits (text,
 // a real, a blob, or too large) is kept aside as damaged records are, with a warning, and the
@@ -52,22 +53,30 @@ bool BalanceLedger::CommitBalances(std::optional<int> goldDelta, std::optional<i
                                    const engine::PreferenceBatch* with) {
   assert(prefs_ && owner_ && "a balance written before the ledger was attached");
   engine::PreferenceStore& prefs = *prefs_;
-  // The stored values, not the wallet, are the base of the sums; summed wide and held to the
-  // 32-bit range, so a huge balance never wraps to a negative one.
-  auto sum = [&](const char* key, int delta) {
-    return static_cast<int>(
-        std::clamp<int64_t>(int64_t{prefs.GetInt(key, 0)} + delta, INT32_MIN, INT32_MAX));
-  };
+  // The stored values, not the wallet, are the base of the sums, read inside the commit (held
+  // to 32 bits there): what another copy of the game spent in between is counted, and a payment
+  // that the stored balance no longer covers is refused whole, so no balance goes below zero.
   engine::PreferenceBatch batch = with ? *with : engine::PreferenceBatch();
-  const int newCoin = goldDelta ? sum("gold", *goldDelta) : coin;
-  const int newGem = gemDelta ? sum("gem", *gemDelta) : gem;
-  if (goldDelta) batch.SetInt("gold", newCoin);
-  if (gemDelta) batch.SetInt("gem", newGem);
+  auto add = [&](const char* key, int delta) {
+    batch.AddInt(key, delta, delta < 0 ? 0 : INT64_MIN);
+  };
+  if (goldDelta) add("gold", *goldDelta);
+  if (gemDelta) add("gem", *gemDelta);
   // The labels change only once the store holds the new balances.
-  if (!prefs.Commit(batch)) {
-    NotificationPopup::Show(kNotSaved);
+  std::string shortOf;
+  if (!prefs.Commit(batch, &shortOf)) {
+    if (shortOf.empty()) {
+      NotificationPopup::Show(kNotSaved);
+      return false;
+    }
+    // The wallet showed more than is stored: it shows what there is now.
+    NotificationPopup::Show(kNotEnough);
+    if (gemDelta) Money::SetGem(gem = prefs.GetInt("gem", gem));
+    if (goldDelta) Money::SetGold(coin = prefs.GetInt("gold", coin));
     return false;
   }
+  const int newCoin = goldDelta ? prefs.GetInt("gold", coin) : coin;
+  const int newGem = gemDelta ? prefs.GetInt("gem", gem) : gem;
   // Gems first: an exchange spends them before it pays the gold.
   if (gemDelta) {
     gem = newGem;

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,6 +127,26 @@ TEST(WorldEndToEnd, TemporaryFilesOfKilledSavesAreRemovedAtStart) {
   EXPECT_NE(run.err.find("removed " + profile.path + tmp + ", left by a write that did not finish"),
             std::string::npos)
       << run.err;
+}
+
+// A second copy of the game on a profile in use is refused and says which profile: two copies
+// undid each other's world edits, and spent the same gems twice.
+TEST(WorldEndToEnd, ASecondCopyOnAProfileInUseIsRefused) {
+  TempDir profile;
+  auto first = RunGame(profile.path, "frames 1\n");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  // Held as the running copy holds it.
+  const int fd = ::open((profile.path + "/lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  const auto second = RunGame(profile.path, "frames 1\n");
+  EXPECT_NE(second.exitCode, 0);
+  EXPECT_NE(second.err.find("the profile " + profile.path + " is in use by another copy"),
+            std::string::npos)
+      << second.err;
+  ::close(fd);
+  const auto third = RunGame(profile.path, "frames 1\n");
+  EXPECT_EQ(third.exitCode, 0) << "free again once the other copy ended: " << third.err;
 }
 
 TEST(WorldEndToEnd, ConsoleRefusesBadSaveNamesBeforeTheFileSystem) {

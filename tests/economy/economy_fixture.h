@@ -96,8 +96,13 @@ class EconomyFixture : public testing_support::RuntimeFixture {
   void SetBalances(int gold, int gem) {
     AdsManager* ads = AdsManager::Instance.Get();
     ASSERT_TRUE(ads);
-    ads->AddCoin(gold - prefs_->GetInt("gold", 0));
-    ads->AddGem(gem - prefs_->GetInt("gem", 0));
+    // As a profile holds them (a negative one only from a damaged or crafted store: the game's
+    // own payments never go below zero).
+    ASSERT_TRUE(prefs_->SetInt("gold", gold) && prefs_->SetInt("gem", gem));
+    ads->coin = gold;
+    ads->gem = gem;
+    Money::SetGold(gold);
+    Money::SetGem(gem);
   }
 
   std::string Stored(const std::string& key) { return prefs_->GetString(key, "<absent>"); }

@@ -278,11 +278,13 @@ TEST_F(DayClock, BalanceChangesAreSummedOnTheStoredValue) {
     int amount;
     int expect;
   } cases[] = {
-      {20, 20, -30, -10},
+      {20, 20, -30, 20},  // a payment the balance does not cover is refused: never below zero
+      {20, 20, -20, 0},
       {INT_MIN, 0, 15, 15},
       {20, 500, 5, 25},               // the wallet is not the base
+      {20, 500, -30, 20},             // another copy spent it: the wallet shows what is stored
       {INT_MAX - 1, 0, 10, INT_MAX},  // held at the limit instead of wrapping to a negative
-      {INT_MIN + 1, 0, -10, INT_MIN},
+      {INT_MIN + 1, 0, -10, INT_MIN + 1},
   };
   LoadGame();
   int goldEvents = 0, gemEvents = 0;

@@ -351,6 +351,25 @@ async function gamepad(page, vp) {
             where + ': an unplugged controller walks no more');
 }
 
+// A second tab on the same profile does not start the game and says to close the first: two
+// copies undid each other's saves.
+async function secondTab(context, url, vp) {
+  const where = vp.name + ' second tab';
+  const other = await context.newPage();
+  try {
+    await other.goto(url);
+    await waitFor(where + ': the refusal', 30, function () {
+      return other.evaluate(function () {
+        return document.getElementById('report').textContent.indexOf('already open in another tab') >= 0;
+      });
+    });
+    assert.ok(!(await other.evaluate(function () { return !!Module.calledRun; })),
+              where + ': the game did not start');
+  } finally {
+    await other.close();
+  }
+}
+
 // Installable, and once visited the game starts with the network gone.
 async function offline(page, vp) {
   const where = vp.name + ' offline';
@@ -416,6 +435,7 @@ async function main() {
         await gameReady(page);
         await secondVisit(page, vp, dir, kept);
         if (vp.name === 'landscape') {
+          await secondTab(context, server.url, vp);
           await gamepad(page, vp);
           await offline(page, vp);
         }

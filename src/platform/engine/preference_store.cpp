@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -582,6 +583,10 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
   return found == Lookup::Text ? value : std::string(defaultValue);
 }
 
+void PreferenceBatch::AddInt(std::string_view key, int32_t delta, int64_t atLeast) {
+  writes_.push_back({Kind::Add, std::string(key), delta, {}, atLeast});
+}
+
 void PreferenceBatch::SetInt(std::string_view key, int64_t value) {
   writes_.push_back({Kind::Integer, std::string(key), value, {}});
 }
@@ -632,7 +637,7 @@ bool PreferenceStore::DeleteKey(std::string_view key) {
   return WriteOne({PreferenceBatch::Kind::Delete, std::string(key), 0, {}});
 }
 
-bool PreferenceStore::Commit(const PreferenceBatch& batch) {
+bool PreferenceStore::Commit(const PreferenceBatch& batch, std::string* refusedKey) {
   if (batch.writes_.empty()) return true;
   std::string why;
   if (!Exec(db_, "BEGIN IMMEDIATE", &why)) {
@@ -641,7 +646,25 @@ bool PreferenceStore::Commit(const PreferenceBatch& batch) {
   }
   bool ok = true;
   for (const PreferenceBatch::Write& write : batch.writes_) {
-    if (!(ok = Step(write))) break;
+    if (write.kind != PreferenceBatch::Kind::Add) {
+      if (!(ok = Step(write))) break;
+      continue;
+    }
+    int64_t stored = 0;
+    if (Find(get_, write.key, &stored, nullptr) == Lookup::Error) {
+      LogError("read", write.key);
+      ok = false;
+      break;
+    }
+    // Held to 32 bits, so no balance ever wraps: the sum cannot overflow 64 bits from there.
+    const int64_t sum = std::clamp<int64_t>(
+        std::clamp<int64_t>(stored, INT32_MIN, INT32_MAX) + write.integer, INT32_MIN, INT32_MAX);
+    if (sum < write.atLeast) {
+      if (refusedKey) *refusedKey = write.key;
+      ok = false;
+      break;
+    }
+    if (!(ok = Step({PreferenceBatch::Kind::Integer, write.key, sum, {}}))) break;
   }
   if (ok && !Exec(db_, "COMMIT", &why)) {
     ok = false;

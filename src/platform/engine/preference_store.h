@@ -46,16 +46,21 @@ class PreferenceBatch {
   void SetInt(std::string_view key, int64_t value);              // stores an integer at commit
   void SetString(std::string_view key, std::string_view value);  // stores a text at commit
   void DeleteKey(std::string_view key);                          // removes the key at commit
-  bool Empty() const { return writes_.empty(); }                 // nothing gathered yet
+  // Adds `delta` to the integer stored at commit (0 when absent), held to 32 bits; the whole
+  // batch is refused when the sum would fall below `atLeast`. The stored value is read inside
+  // the commit's transaction, so another copy's write in between is counted, never lost.
+  void AddInt(std::string_view key, int32_t delta, int64_t atLeast = INT64_MIN);
+  bool Empty() const { return writes_.empty(); }  // nothing gathered yet
 
  private:
   friend class PreferenceStore;
-  enum class Kind { Integer, Text, Delete };
+  enum class Kind { Integer, Text, Delete, Add };
   struct Write {
     Kind kind;
     std::string key;
     int64_t integer = 0;
     std::string text;
+    int64_t atLeast = INT64_MIN;  // Add only
   };
   std::vector<Write> writes_;  // in the order given; a later write of a key wins
 };
@@ -103,7 +108,9 @@ class PreferenceStore {
   bool DeleteKey(std::string_view key);
   // Commits every write of the batch in one transaction, before it returns: true when all of
   // them hold, false (logged, rolled back, the store unchanged) when any of them failed.
-  bool Commit(const PreferenceBatch& batch);
+  // A batch refused by an AddInt below its floor writes nothing, logs nothing and names the
+  // key in `refusedKey`.
+  bool Commit(const PreferenceBatch& batch, std::string* refusedKey = nullptr);
   // Every entry, ordered by key (bytewise); empty on a read error, which is logged.
   std::vector<PreferenceValue> All() const;
   // The path the store was opened with.

@@ -30,6 +30,23 @@
     });
   }
 
+  // One copy of the game per profile: a second tab would undo the first one's saves. The lock
+  // lives as long as the page; a reload waits a moment for the page it replaces to let go.
+  function holdProfile(tries) {
+    navigator.locks.request('quarrimo-profile', { ifAvailable: true }, function (lock) {
+      if (lock) {
+        Module.removeRunDependency('profile lock');
+        return new Promise(function () {});
+      }
+      if (tries > 0) {
+        setTimeout(function () { holdProfile(tries - 1); }, 250);
+      } else {
+        show('Quarrimo is already open in another tab or window of this browser: close it ' +
+             'there, then reload this page.');
+      }
+    });
+  }
+
   function pageHidden() {
     if (Module.calledRun) Module._quarrimo_page_hidden();
   }
@@ -37,6 +54,12 @@
   window.Module = {
     canvas: document.getElementById('canvas'),
     preRun: [function () {
+      if (navigator.locks) {
+        Module.addRunDependency('profile lock');
+        holdProfile(8);
+      } else {
+        console.warn('no Web Locks here (not a secure context): a second tab is not stopped');
+      }
       FS.mkdir('/profile');
       FS.mount(IDBFS, {}, '/profile');
       Module.addRunDependency('profile');
