@@ -90,10 +90,11 @@ class DataManager : public SingletonDontDestroy<DataManager> {
   void OnFirstFrame() override;
 
  private:
-  void StoreMissions();
+  void StoreMissions();  // a failure shows a notice, once until a store succeeds again
 
   // Checked at creation. Without a store the stock and the missions last for the run only:
   // nothing is read and nothing is stored.
   engine::PreferenceStore* prefs_ = nullptr;
+  bool missionsUnstored_ = false;  // the last store of the progress failed, and the player knows
   bool dataReady_ = false;
 };

@@ -5,6 +5,7 @@
 #include "economy/data_manager.h"
 #include "economy/mission_catalogue.h"
 #include "frame/lasting.h"
+#include "frame/notification_popup.h"
 #include "frame/stored_record.h"
 #include "platform/engine/log.h"
 #include "platform/engine/preference_store.h"
@@ -125,5 +126,10 @@ void DataManager::MarkClaimed(int32_t id) {
 
 void DataManager::StoreMissions() {
   if (!prefs_) return;
-  stored::Save(*prefs_, Config::KEY_MISSION, ProgressJson(missionSaves));
+  const bool stored = stored::Save(*prefs_, Config::KEY_MISSION, ProgressJson(missionSaves));
+  // Progress goes on in memory; a notice on every voxel would bury the game.
+  if (!stored && !missionsUnstored_) {
+    NotificationPopup::Show("Mission progress could not be saved");
+  }
+  missionsUnstored_ = !stored;
 }

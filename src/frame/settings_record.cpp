@@ -258,8 +258,8 @@ void SettingsRecord::Load(engine::PreferenceStore& prefs) {
   Apply();
 }
 
-void SettingsRecord::Save(engine::PreferenceStore& prefs) {
-  stored::Save(prefs, KEY_SETTINGS, ToJson());
+bool SettingsRecord::Save(engine::PreferenceStore& prefs) {
+  return stored::Save(prefs, KEY_SETTINGS, ToJson());
 }
 
 nlohmann::ordered_json SettingsRecord::ToJson() {
@@ -373,7 +373,7 @@ void SettingsRecord::ResetToDefaults(engine::PreferenceStore* prefs) {
 }
 
 void SettingsRecord::Changed(engine::PreferenceStore* prefs) {
-  if (prefs) Save(*prefs);
+  lastChangeStored_ = !prefs || Save(*prefs);
   Apply();
 }
 

@@ -39,8 +39,11 @@ class SettingsRecord {
 
   // Reads the stored record into PlayerSettings::Current(); a missing record gives defaults.
   static void Load(engine::PreferenceStore& prefs);
-  // Writes PlayerSettings::Current() as the record.
-  static void Save(engine::PreferenceStore& prefs);
+  // Writes PlayerSettings::Current() as the record; false when the store refused it.
+  static bool Save(engine::PreferenceStore& prefs);
+  // Whether the last change (Set, Step, ResetToDefaults) was stored; one that was not holds
+  // until the game ends, and the settings popup says so.
+  static bool LastChangeStored() { return lastChangeStored_; }
   // Sets one setting from its text ("0.5", "on", "8", "Q"), then stores and applies it.
   // Returns the error text, empty on success. A key already bound to another action swaps
   // with it, so two actions never share a key.
@@ -64,4 +67,5 @@ class SettingsRecord {
 
  private:
   static void Changed(engine::PreferenceStore* prefs);
+  static inline bool lastChangeStored_ = true;
 };

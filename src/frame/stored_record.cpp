@@ -8,8 +8,8 @@
 
 namespace stored {
 
-void Save(engine::PreferenceStore& prefs, std::string_view key, const nlohmann::ordered_json& j) {
-  prefs.SetString(key, j.dump());
+bool Save(engine::PreferenceStore& prefs, std::string_view key, const nlohmann::ordered_json& j) {
+  return prefs.SetString(key, j.dump());
 }
 
 void Save(engine::PreferenceBatch& batch, std::string_view key, const nlohmann::ordered_json& j) {
@@ -45,6 +45,11 @@ void SetAside(engine::PreferenceStore& prefs, std::string_view key, const std::s
 }
 
 bool ReadJson(engine::PreferenceStore& prefs, std::string_view key, nlohmann::json& out) {
+  // A record is a text; an integer in its place would otherwise read as no record at all.
+  if (prefs.TypeOf(key) == "integer") {
+    SetAside(prefs, key, "an integer, not a record");
+    return false;
+  }
   std::string text = prefs.GetString(key, "");
   if (text.empty()) return false;
   out = nlohmann::json::parse(text, nullptr, false);

@@ -22,8 +22,9 @@ namespace stored {
 template <class Parse>
 bool Load(engine::PreferenceStore& prefs, std::string_view key, Parse&& parse);
 
-// Writes the record's JSON compactly (no spaces, members in the order given).
-void Save(engine::PreferenceStore& prefs, std::string_view key, const nlohmann::ordered_json& j);
+// Writes the record's JSON compactly (no spaces, members in the order given); false (logged by
+// the store) when it could not be stored.
+bool Save(engine::PreferenceStore& prefs, std::string_view key, const nlohmann::ordered_json& j);
 // The same text, gathered into a batch that commits with other keys.
 void Save(engine::PreferenceBatch& batch, std::string_view key, const nlohmann::ordered_json& j);
 

@@ -35,6 +35,11 @@ void SettingsPopup::LoadUI() {
     if (entries[i].touchOnly && !engine::Device::touchScreen) continue;
     if (SettingRow* row = rows.Show<SettingRow>(i)) row->LoadUI(entries[i]);
   }
+  if (engine::TextLabel* l = txtStatus.Get()) {
+    l->text = SettingsRecord::LastChangeStored()
+                  ? std::string()
+                  : "The change could not be stored: it lasts only until the game ends.";
+  }
 }
 
 void SettingsPopup::OnReset() {

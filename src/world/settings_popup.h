@@ -15,14 +15,16 @@ class SettingsPopup : public Popup<SettingsPopup> {
  public:
   static constexpr const char* kResourceName = "SettingsPopup";
 
-  engine::TemplateRef item;             // the row template, carrying a SettingRow
-  engine::Ref<engine::Object> Content;  // the container of the rows
+  engine::TemplateRef item;                  // the row template, carrying a SettingRow
+  engine::Ref<engine::Object> Content;       // the container of the rows
+  engine::Ref<engine::TextLabel> txtStatus;  // says when a change could not be stored
 
   void Init() override {
     BasePopup::Init();
     LoadUI();
   }
-  // Fills one row per setting, rows pooled by position.
+  // Fills one row per setting, rows pooled by position, and says whether the last change was
+  // stored.
   void LoadUI();
   // Every setting back to its default.
   void OnReset();

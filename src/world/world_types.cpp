@@ -31,6 +31,7 @@ void RegisterWorldTypes() {
       .Base<BasePopup>()
       .Field("item", &SettingsPopup::item)
       .Field("Content", &SettingsPopup::Content)
+      .Field("txtStatus", &SettingsPopup::txtStatus)
       .Method("OnClose", &SettingsPopup::OnClose)
       .Method("OnReset", &SettingsPopup::OnReset);
   engine::Registry::Get()

@@ -221,15 +221,6 @@ class GameFixture : public RuntimeFixture {
 
   void SetClock(const std::string& text) { ASSERT_EQ(clock_.Apply(text), "") << text; }
 
-  // Copies a real template (e.g. "Popups/DailyRewardPopup") into the test's content folder.
-  void UseRealTemplate(const std::string& path) {
-    namespace fs = std::filesystem;
-    fs::path from = fs::path(QUARRIMO_SOURCE_DIR) / "content" / "templates" / (path + ".json");
-    fs::path to = fs::path(root_) / "templates" / (path + ".json");
-    fs::create_directories(to.parent_path());
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-  }
-
   // The ad manager's scene data used unless a test overrides a member.
   static nlohmann::json DefaultAdsFields() {
     return {{"type", "AdsManager"},

@@ -44,6 +44,15 @@ class RuntimeFixture : public ::testing::Test {
   // A fixture of a higher layer gives each new runtime the services it owns, as a program does.
   virtual void HandServices(engine::Runtime&) {}
 
+  // Copies a real template (e.g. "Popups/DailyRewardPopup") into the test's content folder.
+  void UseRealTemplate(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path from = fs::path(QUARRIMO_SOURCE_DIR) / "content" / "templates" / (path + ".json");
+    fs::path to = fs::path(root_) / "templates" / (path + ".json");
+    fs::create_directories(to.parent_path());
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  }
+
   // Writes content/<kind>/<path>.json; kind is "templates" or "scenes".
   void WriteContent(const std::string& kind, const std::string& path, const std::string& json) {
     std::filesystem::path file = std::filesystem::path(root_) / kind / (path + ".json");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
+#include "frame/notification_popup.h"
 
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "economy/item_mission.h"
 #include "economy/mission_popup.h"
 #include "economy_fixture.h"
+#include "frame/notification_popup.h"
 #include "platform/engine/log.h"
 
 namespace {
@@ -155,6 +158,46 @@ TEST_F(Missions, AClaimTheStoreRefusesPaysNothingAndAClaimPaysOnceAfterARestart)
   EXPECT_FALSE(Rows()[2].claim);
   EXPECT_TRUE(Rows()[2].claimed);
   EXPECT_EQ(prefs_->GetInt("gold"), 230);
+}
+
+class MissionsOnDisk : public Missions {
+ protected:
+  void SetUp() override {
+    storeOnDisk_ = true;
+    Missions::SetUp();
+  }
+  // The notice is up with the text; it closes by itself a moment later.
+  bool Told(const std::string& text) {
+    Frames(1);
+    const NotificationPopup* p = NotificationPopup::Instance.Get();
+    const bool up = p && p->Owner().ActiveInHierarchy() && p->txtMessage->text == text;
+    Seconds(3);
+    return up;
+  }
+};
+
+// Progress that cannot be stored goes on for the run and the player is told, once and not at
+// every voxel; it looked applied and was gone after a restart. Told again after a store that
+// worked.
+TEST_F(MissionsOnDisk, ProgressTheStoreRefusesIsToldOnce) {
+  UseRealTemplate("Popups/NotificationPopup");
+  Start();
+  const char* kNotice = "Mission progress could not be saved";
+  FailWritesOf(Config::KEY_MISSION);
+  Data().UpdateMisison(0);
+  EXPECT_TRUE(Told(kNotice));
+  Data().UpdateMisison(0);
+  Data().UpdateMisison(0);
+  EXPECT_FALSE(Told(kNotice)) << "once, not at every voxel";
+  EXPECT_EQ(Data().missionSaves[0].amount, 3) << "the run keeps counting";
+  RestoreWrites();
+  Data().UpdateMisison(0);
+  EXPECT_FALSE(Told(kNotice));
+  EXPECT_NE(Stored(Config::KEY_MISSION).find(R"({"id":0,"amount":4,"status":0})"),
+            std::string::npos);
+  FailWritesOf(Config::KEY_MISSION);
+  Data().UpdateMisison(0);
+  EXPECT_TRUE(Told(kNotice)) << "again after a store that worked";
 }
 
 TEST_F(Missions, GemMissionsPayGemsAndAnUnfinishedMissionPaysNothing) {

@@ -104,6 +104,20 @@ TEST_F(SettingsRecordTest, ARecordThatIsNotJsonIsSetAsideAndTheDefaultsStart) {
   EXPECT_TRUE(engine::Log::Contains("settings"));
 }
 
+// A record stored as an integer was taken for no record at all, without a word.
+TEST_F(SettingsRecordTest, ARecordStoredAsAnIntegerIsSetAsideWithAWarning) {
+  prefs->SetInt(SettingsRecord::KEY_SETTINGS, 8);
+  SettingsRecord::Load(*prefs);
+  EXPECT_EQ(S().viewDistance, PlayerSettings::Defaults().viewDistance);
+  EXPECT_TRUE(engine::Log::Contains("an integer, not a record"));
+  std::vector<std::string> aside;
+  for (const engine::PreferenceValue& v : prefs->All())
+    if (v.key.rfind("settings.corrupt-", 0) == 0 && !v.isText && v.integer == 8)
+      aside.push_back(v.key);
+  EXPECT_EQ(aside.size(), 1u) << "kept as it was";
+  EXPECT_FALSE(prefs->HasKey(SettingsRecord::KEY_SETTINGS));
+}
+
 TEST_F(SettingsRecordTest, SetRefusesWhatASettingCannotHoldAndSwapsAKeyInUse) {
   struct Case {
     const char* name;

@@ -17,6 +17,7 @@
 #include "platform/engine/ui/ui_events.h"
 #include "platform/voxel/voxel_world.h"
 #include "platform/voxel/world_saves.h"
+#include "world/settings_popup.h"
 
 namespace {
 
@@ -269,6 +270,24 @@ TEST_F(WorldHudTest, TheOpenWorldSavesItselfAFewSecondsAfterTheLastEdit) {
   EXPECT_FALSE(hud.Session()->Unsaved());
   Seconds(WorldAutosave::kAfterSeconds + 1);
   EXPECT_EQ(hud.Autosave().SavesStarted(), started + 1) << "nothing new, nothing saved";
+}
+
+// A setting the store cannot keep is applied for the run, and the settings popup says it was not
+// stored: it looked applied and was gone after a restart.
+TEST_F(WorldHudTest, ASettingThatCannotBeStoredSaysSoInTheSettingsPopup) {
+  EnterWorld();
+  StoreOnFile();
+  SettingsPopup::Show();
+  Frames(1);
+  auto status = [&] { return Find("SettingsPopup/Panel/Status")->Get<engine::TextLabel>()->text; };
+  EXPECT_EQ(status(), "");
+  FailWritesOf(SettingsRecord::KEY_SETTINGS);
+  Click("SettingsPopup/viewDistance/BtnMore");
+  EXPECT_EQ(status(), "The change could not be stored: it lasts only until the game ends.");
+  RestoreWrites();
+  Click("SettingsPopup/viewDistance/BtnLess");
+  EXPECT_EQ(status(), "");
+  EXPECT_TRUE(prefs_->HasKey(SettingsRecord::KEY_SETTINGS));
 }
 
 }  // namespace

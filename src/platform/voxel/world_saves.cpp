@@ -565,21 +565,25 @@ SaveResult WorldSaves::Load(World& world, std::string_view name,
   // put under a save's name, a huge one or a FIFO included.
   engine::RegularFile file;
   std::string error;
-  if (!file.Open(path, &error)) {
-    return Refuse(file.Missing() ? "no saved world " + path.string()
-                                 : "cannot read saved world: " + error);
+  const bool opened = file.Open(path, &error);
+  if (!opened && file.Missing()) return Refuse("no saved world " + path.string());
+  std::vector<uint8_t> bytes;
+  SaveResult r{false, "cannot read saved world: " + error};
+  if (opened) {
+    bytes.resize(std::min<uint64_t>(file.Size(), kHeaderSize));
+    r = file.Read(bytes.data(), bytes.size(), &error)
+            ? CheckHeader(bytes.data(), bytes.size(), file.Size())
+            : SaveResult{false, "cannot read saved world: " + error};
   }
-  std::vector<uint8_t> bytes(std::min<uint64_t>(file.Size(), kHeaderSize));
-  if (!file.Read(bytes.data(), bytes.size(), &error))
-    return Refuse("cannot read saved world: " + error);
-  SaveResult r = CheckHeader(bytes.data(), bytes.size(), file.Size());
   if (r) {
     bytes.resize(file.Size());
     if (!file.Read(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize, &error))
-      return Refuse("cannot read saved world: " + error);
+      r = {false, "cannot read saved world: " + error};
   }
   SavedWorld saved;
   if (r) r = DecodeWorld(bytes.data(), bytes.size(), world.catalogue(), saved);
+  // Whatever the reason, a refused file is kept as it is: the fresh world saved next must not
+  // replace it.
   if (!r) {
     std::string message = path.filename().string() + ": " + r.error;
     // A newer version's save stays where that version looks for it (Save will not replace

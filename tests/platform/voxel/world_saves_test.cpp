@@ -341,6 +341,29 @@ TEST_F(SaveFixture, RefusedSavesAreKeptAndANewerVersionsSaveIsNeverSavedOver) {
   EXPECT_EQ(FilesIn(folder).size(), 3u);
 }
 
+// A file refused before it is decoded (far too large to be a save, refused by its header) is
+// set aside as well: the fresh world saved next replaced it.
+TEST_F(SaveFixture, AFileTooLargeToBeASaveIsKeptAsItIs) {
+  WorldSaves saves(folder);
+  ASSERT_TRUE(saves.Save(*EditedWorld(), "w"));
+  const std::vector<uint8_t> head = ReadFile(saves.PathOf("w"));
+  const uintmax_t huge = (uintmax_t{1} << 32) + 41;  // sparse: no disk is used for it
+  std::filesystem::resize_file(saves.PathOf("w"), huge);
+  auto w = Bystander();
+  const SaveResult r = saves.Load(*w, "w");
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error.find("; it is kept as w.qworld.refused-"), std::string::npos) << r.error;
+  ExpectBystanderIntact(*w);
+  ASSERT_TRUE(saves.Save(*w, "w"));
+  const std::vector<std::string> names = FilesIn(folder);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(std::filesystem::file_size(folder / names[1]), huge);
+  std::ifstream kept(folder / names[1], std::ios::binary);
+  std::vector<uint8_t> start(head.size());
+  kept.read(reinterpret_cast<char*>(start.data()), std::streamsize(start.size()));
+  EXPECT_EQ(start, head) << "the same bytes";
+}
+
 // Sizes and positions are checked before they are used: a chunk at the edge of 32 bits (whose
 // neighbour cannot be named), more chunks than a world holds, and a payload far larger than
 // its chunks can fill are refused.
