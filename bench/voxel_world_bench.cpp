@@ -77,15 +77,15 @@ void BM_LoadWorld1000Modified(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadWorld1000Modified)->Unit(benchmark::kMillisecond);
 
-// A world built on for a long while: 3,400 chunks of mixed voxels, whose save is some 8.8 MB.
+// A world built on for a long while: 4,500 chunks of mixed voxels, whose save is some 8.8 MB.
 std::unique_ptr<World> BigWorld() {
   auto world = TerrainWorld();
   std::mt19937 random(7);
   std::uniform_int_distribution<int> type(1, int(Catalogue().Size()) - 1);
   int made = 0;
-  for (int y = -4; y < 4 && made < 3400; ++y)
-    for (int z = -15; z < 15 && made < 3400; ++z)
-      for (int x = -15; x < 15 && made < 3400; ++x, ++made) {
+  for (int y = -5; y < 5 && made < 4500; ++y)
+    for (int z = -15; z < 15 && made < 4500; ++z)
+      for (int x = -15; x < 15 && made < 4500; ++x, ++made) {
         Chunk& c = world->GetChunk({x, y, z});
         Voxel* cells = c.MutableData();
         for (int i = 0; i < kChunkVolume; ++i)
@@ -106,7 +106,7 @@ void BM_SaveBigWorldMainThreadWait(benchmark::State& state) {
   session.saveFileName = "big";
   using Clock = std::chrono::steady_clock;
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-  double longest = 0, total = 0;
+  double longest = 0, total = 0, snapshot = 0;
   int frames = 0, edits = 0;
   for (auto _ : state) {
     if (!background) {
@@ -117,7 +117,8 @@ void BM_SaveBigWorldMainThreadWait(benchmark::State& state) {
     }
     Clock::time_point start = Clock::now();
     if (!session.StartBackgroundSave()) state.SkipWithError("no background save");
-    longest = std::max(longest, ms(Clock::now() - start));
+    snapshot = std::max(snapshot, ms(Clock::now() - start));
+    longest = std::max(longest, snapshot);
     const Clock::time_point began = start;
     for (bool done = false; !done; ++frames) {
       // A frame of play: the player edits one chunk the save still reads, which copies it.
@@ -135,7 +136,10 @@ void BM_SaveBigWorldMainThreadWait(benchmark::State& state) {
     total += ms(Clock::now() - began);
   }
   state.counters["main_longest_ms"] = longest;
-  if (background) state.counters["written_after_ms"] = total / double(state.iterations());
+  if (background) {
+    state.counters["snapshot_ms"] = snapshot;
+    state.counters["written_after_ms"] = total / double(state.iterations());
+  }
   state.counters["file_MB"] =
       double(std::filesystem::file_size(session.saves.PathOf("big"))) / (1024.0 * 1024.0);
   std::filesystem::remove_all(BenchFolder());

@@ -145,9 +145,19 @@ std::vector<uint8_t> EncodePayload(const WorldSnapshot& world) {
     out.U8(static_cast<uint8_t>(n));
     out.Raw(name.data(), n);
   }
+  // A stable order makes equal worlds give equal files; sorted here, off the world's thread.
+  std::vector<const ChunkSnapshot*> order;
+  order.reserve(world.chunks.size());
+  for (const ChunkSnapshot& c : world.chunks)
+    order.push_back(&c);
+  std::sort(order.begin(), order.end(), [](const ChunkSnapshot* a, const ChunkSnapshot* b) {
+    return std::tie(a->position.x, a->position.y, a->position.z) <
+           std::tie(b->position.x, b->position.y, b->position.z);
+  });
   out.U32(static_cast<uint32_t>(world.chunks.size()));
   uint8_t plane[kChunkVolume];
-  for (const ChunkSnapshot& c : world.chunks) {
+  for (const ChunkSnapshot* chunk : order) {
+    const ChunkSnapshot& c = *chunk;
     out.I32(c.position.x);
     out.I32(c.position.y);
     out.I32(c.position.z);
@@ -305,14 +315,10 @@ WorldSnapshot SnapshotOf(const World& world, const PlayerPlace* place) {
   if (place) s.place = *place;
   for (const VoxelType& t : world.catalogue().Types())
     s.typeNames.push_back(t.name);
+  s.chunks.reserve(world.chunks().Size());
   world.chunks().ForEach([&](const Chunk& c) {
     if (!c.modified) return;
     s.chunks.push_back({c.position(), c.aboveSurface, c.UniformValue(), c.ShareData(), c.Tints()});
-  });
-  // A stable order makes equal worlds give equal files.
-  std::sort(s.chunks.begin(), s.chunks.end(), [](const ChunkSnapshot& a, const ChunkSnapshot& b) {
-    return std::tie(a.position.x, a.position.y, a.position.z) <
-           std::tie(b.position.x, b.position.y, b.position.z);
   });
   return s;
 }

@@ -61,7 +61,7 @@ struct WorldSnapshot {
   uint64_t seed = 0;
   std::optional<PlayerPlace> place;
   std::vector<std::string> typeNames;  // the catalogue's, in id order
-  std::vector<ChunkSnapshot> chunks;   // the modified ones, in position order
+  std::vector<ChunkSnapshot> chunks;   // the modified ones
 };
 
 // NOTE: take and drop a snapshot on the thread that edits the world; encode it anywhere.
