@@ -160,4 +160,44 @@ TEST(SettingsAndWorldsEndToEnd, EveryWorldKeepsExactlyItsOwnWork) {
       << "castle: the first edit and its own; sampleWorld: its two" << again.out;
 }
 
+// A new world started from the worlds popup is a world of its own: the one before it is saved
+// under its own name first and the new one is saved under its name. The closing save once
+// wrote the new world over sampleWorld.
+TEST(SettingsAndWorldsEndToEnd, ANewWorldLeavesTheWorldBeforeItAsItWasLeft) {
+  TempDir probeProfile;
+  const auto probe = RunGame(probeProfile.path, kEnter + "dump surface 20 4\n");
+  ASSERT_EQ(probe.exitCode, 0) << probe.err;
+  ASSERT_FALSE(probe.dumps.empty()) << probe.out;
+  const json surface = probe.dumps.back();
+  ASSERT_TRUE(surface["y"].is_number()) << surface.dump();
+  const std::string cell = "20 " + std::to_string(surface["y"].get<int>()) + " 4";
+  const std::string worldsPopup =
+      "click BtnPause\nwait 0.5\nclick PausePopup/BtnWorlds\nwait 0.5\n";
+
+  TempDir profile;
+  const auto play = RunGame(profile.path, kEnter + "break " + cell + "\nframes 2\n" + worldsPopup +
+                                              "click WorldsPopup/FieldName\ntype fresh\nframes 1\n"
+                                              "click WorldsPopup/BtnNewWorld\n"
+                                              "click WorldsPopup/NewConfirm/BtnYes\n"
+                                              "dump ui WorldsPopup/Status\n"
+                                              "click WorldsPopup/BtnClose\nwait 1\ndump world\n");
+  ASSERT_EQ(play.exitCode, 0) << play.err;
+  EXPECT_NE(play.out.find("New world fresh from seed"), std::string::npos) << play.out;
+  ASSERT_EQ(DumpsWith(play, "saveFileName").size(), 1u) << play.out;
+  EXPECT_EQ(DumpsWith(play, "saveFileName")[0]["saveFileName"], "fresh");
+
+  const auto again = RunGame(profile.path, std::string(testing_support::kEnterWorldScript) +
+                                               "dump world\n" + worldsPopup +
+                                               "click WorldsPopup/sampleWorld/BtnLoad\nwait 1\n"
+                                               "click WorldsPopup/BtnClose\nwait 1\nwait ready\n"
+                                               "dump voxel " +
+                                               cell + "\n");
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  ASSERT_EQ(DumpsWith(again, "saveFileName").size(), 1u) << again.out;
+  EXPECT_EQ(DumpsWith(again, "saveFileName")[0]["saveFileName"], "fresh");
+  ASSERT_EQ(DumpsWith(again, "index").size(), 1u) << again.out;
+  EXPECT_FALSE(DumpsWith(again, "index")[0]["hasContent"].get<bool>())
+      << "sampleWorld kept its edit";
+}
+
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "common/game_fixture.h"
 #include "economy/shop_popup.h"
@@ -288,6 +290,32 @@ TEST_F(WorldHudTest, ASettingThatCannotBeStoredSaysSoInTheSettingsPopup) {
   Click("SettingsPopup/viewDistance/BtnLess");
   EXPECT_EQ(status(), "");
   EXPECT_TRUE(prefs_->HasKey(SettingsRecord::KEY_SETTINGS));
+}
+
+// A save that cannot be written is told where it happened: the autosave on the status line,
+// the closing save to whoever ends the game (it said nothing but a log line).
+TEST_F(WorldHudTest, SavesThatCannotBeWrittenSaySo) {
+  std::ofstream(root_ + "/taken") << "a file where the worlds folder would go";
+  world_.savesFolder = root_ + "/taken/worlds";
+  EnterWorld();
+  voxel::VoxelWorld& w = *voxel::VoxelWorld::Current();
+  WorldHud& hud = *WorldHud::Current();
+  voxel::VoxelPos top = *voxel::VoxelAtWorld(w.player().position);
+  while (!w.world().VoxelAt(top).HasContent() && top.y > -64)
+    --top.y;
+  rt().Input([&] { w.DestroyVoxel(top); });
+  Seconds(WorldAutosave::kAfterSeconds + 0.5);
+  EXPECT_EQ(hud.Autosave().SavesStarted(), 1u);
+  // The write fails on its own thread; a frame after that says so.
+  for (int i = 0; i < 400 && hud.Status().rfind("Autosave failed", 0) != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Frames(1);
+  }
+  EXPECT_EQ(hud.Status().rfind("Autosave failed: ", 0), 0u) << hud.Status();
+  const voxel::SaveResult closing = hud.CloseSave();
+  EXPECT_FALSE(closing);
+  EXPECT_EQ(closing.error.rfind("Not saved: ", 0), 0u) << closing.error;
+  EXPECT_TRUE(hud.Session()->Unsaved());
 }
 
 }  // namespace
