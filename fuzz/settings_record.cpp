@@ -28,7 +28,10 @@ void CheckInForce() {
         FUZZ_CHECK(v.is_boolean());
         break;
       case SettingsRecord::Kind::Key:
-        FUZZ_CHECK(v.is_string() && SettingsRecord::IsBindableKey(v.get<std::string>()));
+        // An empty key leaves the action unbound (one newer than the record whose key is taken).
+        FUZZ_CHECK(v.is_string());
+        if (v.get<std::string>().empty()) break;
+        FUZZ_CHECK(SettingsRecord::IsBindableKey(v.get<std::string>()));
         FUZZ_CHECK(keys.insert(v.get<std::string>()).second);
         break;
     }
