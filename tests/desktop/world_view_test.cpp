@@ -102,10 +102,13 @@ TEST_F(WorldViewTest, ASavesPictureWaitsForTheGroundAroundThePlayer) {
   EXPECT_GT(Distance(Mean(p, 0, p.height * 3 / 4, p.width, p.height / 4), horizon), 60)
       << "the ground at the bottom";
 
-  // A picture that waits when the world ends is never written.
+  // A picture that waits when the world ends is never written. Asked for in the same frame as
+  // the move, before any ground there can have been made (a quiet machine makes it in one).
   const std::string gone = dir.path + "/gone.png";
-  Face(-4000.5, -4000.5, 0, -20);
+  W().player().Teleport({-4000.5, double(kGround), -4000.5});
+  W().player().Look(0, -20);
   ASSERT_TRUE(frontend_->WorldPicture(rt(), gone));
+  ASSERT_FALSE(std::filesystem::exists(gone)) << "it waits for the ground";
   LoadScene(R"([{"name": "Empty"}])");
   Script(30);
   EXPECT_FALSE(std::filesystem::exists(gone));
